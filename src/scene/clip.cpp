@@ -1,0 +1,226 @@
+#include "scene/clip.h"
+
+#include <algorithm>
+
+#include "scene/frame_actions.h"
+#include "scene/library.h"
+#include "scene/text_field.h"
+
+namespace scene {
+
+namespace {
+long g_clips = 0;
+
+ElementPtr hold(Element* e) {
+    if (auto p = e->weak_from_this().lock()) return p;
+    return ElementPtr(ElementPtr(), e);
+}
+
+const Placement* placementById(const SymbolDef& d, int id) {
+    for (auto& p : d.placements)
+        if (p.id == id) return &p;
+    return nullptr;
+}
+}  // namespace
+
+std::uint64_t Clip::s_tick = 0;
+
+Clip::Clip(int frames) : frames_(std::max(1, frames)), started_(true) { ++g_clips; }
+
+Clip::Clip(SymbolPtr def, std::shared_ptr<const Library> lib)
+    : def_(std::move(def)), lib_(std::move(lib)) {
+    ++g_clips;
+    className_ = def_->className;
+    frames_ = std::max(1, def_->frames);
+    playing_ = def_->autoplay;
+    setArt(def_->art);
+    setInteractive(def_->kind != SymbolKind::Graphic);
+}
+
+Clip::~Clip() { --g_clips; }
+
+long Clip::liveCount() { return g_clips; }
+
+std::string Clip::currentLabel() const {
+    if (!def_) return "";
+    std::string best;
+    int bestFrame = 0;
+    for (auto& [label, f] : def_->labels)
+        if (f <= frame_ && f > bestFrame) { best = label; bestFrame = f; }
+    return best;
+}
+
+std::string Clip::currentFrameLabel() const {
+    if (!def_) return "";
+    for (auto& [label, f] : def_->labels)
+        if (f == frame_) return label;
+    return "";
+}
+
+int Clip::labelFrame(const std::string& label) const {
+    if (!def_) return 0;
+    auto it = def_->labels.find(label);
+    return it == def_->labels.end() ? 0 : it->second;
+}
+
+void Clip::play() { playing_ = true; }
+void Clip::stop() { playing_ = false; }
+
+void Clip::gotoAndStop(int frame) {
+    playing_ = false;
+    frame = std::clamp(frame, 1, frames_);
+    if (frame != frame_) arrive(frame);
+}
+
+void Clip::gotoAndPlay(int frame) {
+    playing_ = true;
+    frame = std::clamp(frame, 1, frames_);
+    if (frame != frame_) arrive(frame);
+}
+
+bool Clip::gotoAndStop(const std::string& label) {
+    int f = labelFrame(label);
+    if (!f) return false;
+    gotoAndStop(f);
+    return true;
+}
+
+bool Clip::gotoAndPlay(const std::string& label) {
+    int f = labelFrame(label);
+    if (!f) return false;
+    gotoAndPlay(f);
+    return true;
+}
+
+void Clip::nextFrame() { gotoAndStop(std::min(frame_ + 1, frames_)); }
+void Clip::prevFrame() { gotoAndStop(std::max(frame_ - 1, 1)); }
+
+void Clip::start() {
+    if (started_) return;
+    started_ = true;
+    bornTick_ = s_tick;
+    frame_ = 1;
+    arrive(1);
+}
+
+void Clip::advance(std::uint64_t tick) {
+    auto self = hold(this);
+    if (bornTick_ != tick && playing_ && frames_ > 1) arrive(frame_ == frames_ ? 1 : frame_ + 1);
+    advanceChildren(*this, tick);
+}
+
+void Clip::advanceChildren(Element& e, std::uint64_t tick) {
+    std::vector<ElementPtr> kids = e.children();
+    for (auto& c : kids) {
+        if (c->parent() != &e) continue;  // removed by an earlier sibling's action
+        if (Clip* cc = c->asClip()) cc->advance(tick);
+        else advanceChildren(*c, tick);
+    }
+}
+
+void Clip::arrive(int frame) {
+    auto self = hold(this);
+    frame_ = frame;
+    markChanged();
+    syncChildren();
+    if (def_) {
+        auto s = def_->sounds.find(frame);
+        if (s != def_->sounds.end())
+            if (auto* sink = sceneSoundSink())
+                for (auto& id : s->second) sink->playSceneSound(id);
+    }
+    if (inAction_) {
+        pendingArrival_ = frame;  // runs when the current action returns
+        return;
+    }
+    int next = frame;
+    while (next) {
+        pendingArrival_ = 0;
+        if (const FrameAction* a = className_.empty() ? nullptr : frameActions().find(className_, next)) {
+            FrameAction act = *a;  // the registry may change while it runs
+            inAction_ = true;
+            act(*this);
+            inAction_ = false;
+        }
+        next = pendingArrival_;
+    }
+}
+
+Transform Clip::sample(const Placement& p, int frame) const {
+    const auto& keys = p.keys;
+    if (keys.empty()) return {};
+    size_t i = 0;
+    while (i + 1 < keys.size() && keys[i + 1].frame <= frame) ++i;
+    const Keyframe& k = keys[i];
+    if (!k.tween || i + 1 >= keys.size() || frame <= k.frame) return k.t;
+    const Keyframe& n = keys[i + 1];
+    double t = double(frame - k.frame) / double(n.frame - k.frame);
+    t = t + k.ease * t * (1 - t);
+    auto mix = [t](double a, double b) { return a + (b - a) * t; };
+    Transform r = k.t;
+    r.x = mix(k.t.x, n.t.x);
+    r.y = mix(k.t.y, n.t.y);
+    r.scaleX = mix(k.t.scaleX, n.t.scaleX);
+    r.scaleY = mix(k.t.scaleY, n.t.scaleY);
+    r.rotation = mix(k.t.rotation, n.t.rotation);
+    r.alpha = mix(k.t.alpha, n.t.alpha);
+    return r;
+}
+
+void Clip::syncChildren() {
+    if (!def_ || !lib_) return;
+    const int f = frame_;
+    auto inSpan = [f](const Placement& p) { return f >= p.first && f <= p.last; };
+
+    // Leave spans: destroy. An instance the app took away stays gone until its span ends.
+    for (auto it = live_.begin(); it != live_.end();) {
+        const Placement* p = placementById(*def_, it->placementId);
+        auto el = it->el.lock();
+        bool mine = el && el->parent() == this;
+        if (!p || !inSpan(*p)) {
+            if (mine) removeChild(el.get());
+            it = live_.erase(it);
+            continue;
+        }
+        if (!mine) it->el.reset();
+        ++it;
+    }
+
+    // Enter spans: create fresh instances.
+    std::vector<std::shared_ptr<Clip>> newborn;
+    for (auto& p : def_->placements) {
+        if (!inSpan(p)) continue;
+        bool present = std::any_of(live_.begin(), live_.end(), [&](const Live& l) { return l.placementId == p.id; });
+        if (present) continue;
+        ElementPtr el = lib_->build(p.symbol);
+        if (!el) {
+            live_.push_back({p.id, {}});
+            continue;
+        }
+        el->setName(p.name);
+        if (!p.mouseEnabled) el->setMouseEnabled(false);
+        if (p.text)
+            if (auto* tf = el->asText()) tf->setText(*p.text);
+        el->applyTimeline(sample(p, f));
+        insertTimelineChild(el, p.depth);
+        live_.push_back({p.id, el});
+        if (auto c = std::dynamic_pointer_cast<Clip>(el)) newborn.push_back(c);
+    }
+
+    // Keyframes and masks of the instances present.
+    for (auto& l : live_) {
+        auto el = l.el.lock();
+        if (!el) continue;
+        const Placement* p = placementById(*def_, l.placementId);
+        el->applyTimeline(sample(*p, f));
+        if (!p->maskedBy.empty()) {
+            Element* m = child(p->maskedBy);
+            if (m != el->mask()) el->setMask(m);
+        }
+    }
+
+    for (auto& c : newborn)
+        if (c->parent() == this) c->start();
+}
+
+}  // namespace scene
