@@ -44,8 +44,9 @@ struct ListenerKey {
     bool operator==(const ListenerKey&) const = default;
 
     template <class T, class M>
+        requires std::is_member_function_pointer_v<M>
     static ListenerKey of(const T* owner, M member) {
-        static_assert(std::is_member_function_pointer_v<M> && sizeof(M) <= 16);
+        static_assert(sizeof(M) <= 16);
         ListenerKey k;
         k.owner = owner;
         std::memcpy(k.tag.data(), &member, sizeof(M));

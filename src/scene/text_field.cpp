@@ -2,7 +2,9 @@
 
 namespace scene {
 
-TextField::TextField(TextStyle style, std::string text) : style_(std::move(style)), text_(std::move(text)) {}
+TextField::TextField(TextStyle style, std::string text) : style_(std::move(style)), text_(std::move(text)) {
+    setInteractive(false);  // part of the clip that holds it, like a drawing
+}
 
 void TextField::setText(std::string t) {
     if (t == text_) return;

@@ -1,0 +1,164 @@
+// Coordinates, bounds, hit tests, masks, dynamic properties, app events and ticks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "fixtures.h"
+
+using namespace scene;
+
+namespace {
+
+void expectNear(Point a, Point b) {
+    EXPECT_NEAR(a.x, b.x, 1e-9);
+    EXPECT_NEAR(a.y, b.y, 1e-9);
+}
+
+TEST(Coordinates, LocalAndGlobalRoundTripThroughScaleAndRotation) {
+    auto outer = Element::create();
+    auto inner = Element::create();
+    outer->addChild(inner);
+    outer->setPosition(100, 50);
+    outer->setScale(2);
+    inner->setPosition(10, 0);
+    inner->setRotation(90);
+    expectNear(inner->localToGlobal({5, 0}), {120, 60});  // rotated 90: +x goes down
+    expectNear(inner->globalToLocal({120, 60}), {5, 0});
+    expectNear(outer->globalToLocal({100, 50}), {0, 0});
+}
+
+TEST(Bounds, SubtreeBoundsInAnySpaceAndBoundingBoxHitTests) {
+    auto a = Element::create();
+    auto child = Element::create();
+    child->setArt(fx::box(0, 0, 10, 20));
+    child->setPosition(5, 5);
+    a->addChild(child);
+    a->setPosition(100, 100);
+    a->setScale(2);
+    EXPECT_EQ(a->bounds(), (Rect{110, 110, 20, 40}));
+    EXPECT_EQ(a->bounds(a.get()), (Rect{5, 5, 10, 20}));
+    EXPECT_EQ(child->bounds(child.get()), (Rect{0, 0, 10, 20}));
+    EXPECT_TRUE(a->hitTestPoint({120, 149}));
+    EXPECT_FALSE(a->hitTestPoint({120, 151}));
+
+    auto b = Element::create();
+    b->setArt(fx::box(0, 0, 5, 5));
+    b->setPosition(128, 148);
+    EXPECT_TRUE(a->hitTestElement(*b));
+    b->setX(131);
+    EXPECT_FALSE(a->hitTestElement(*b));
+
+    child->setRotation(90);  // bounds of a rotated box are its axis-aligned hull
+    Rect r = child->bounds(a.get());
+    EXPECT_NEAR(r.x, -15, 1e-9);
+    EXPECT_NEAR(r.w, 20, 1e-9);
+    EXPECT_NEAR(r.h, 10, 1e-9);
+}
+
+TEST(Masks, AMaskClipsHitTestingAndIsNotItselfPartOfTheBounds) {
+    Stage stage;
+    auto holder = Element::create();
+    auto text = Clip::createEmpty();
+    text->setArt(fx::box(0, 0, 100, 20));
+    auto window = Element::create();
+    window->setArt(fx::box(0, 0, 30, 20));
+    window->setX(50);
+    holder->addChild(text);
+    holder->addChild(window);
+    stage.root().addChild(holder);
+    text->setMask(window.get());
+    EXPECT_TRUE(window->isMask());
+    EXPECT_EQ(stage.hitTarget({10, 10}), nullptr);
+    EXPECT_EQ(stage.hitTarget({60, 10}), text.get());
+    EXPECT_EQ(holder->bounds().w, 100);
+    window.reset();
+    holder->removeChild(holder->childAt(1));  // a mask that is gone no longer clips
+    EXPECT_EQ(stage.hitTarget({10, 10}), text.get());
+}
+
+TEST(Properties, DynamicValuesByNameAbsentReadsAsAbsent) {
+    auto e = Element::create();
+    EXPECT_FALSE(e->number("starRanRate"));
+    e->setProp("starRanRate", 33.0);
+    e->setProp("s_name", std::string("fire"));
+    e->setProp("on", true);
+    EXPECT_EQ(e->number("starRanRate"), 33.0);
+    EXPECT_EQ(e->text("s_name"), "fire");
+    EXPECT_EQ(e->flag("on"), true);
+    EXPECT_FALSE(e->number("s_name"));  // another kind reads as absent
+    e->removeProp("on");
+    EXPECT_FALSE(e->hasProp("on"));
+}
+
+TEST(Properties, AlphaVisibilityAndWritesMarkChanges) {
+    auto parent = Element::create();
+    auto e = Element::create();
+    parent->addChild(e);
+    auto before = parent->subtreeRevision();
+    e->setAlpha(0.5);
+    EXPECT_GT(parent->subtreeRevision(), before);
+    before = parent->subtreeRevision();
+    e->setAlpha(0.5);  // no change
+    EXPECT_EQ(parent->subtreeRevision(), before);
+    e->setVisible(false);
+    EXPECT_FALSE(e->visible());
+    EXPECT_TRUE(e->overridden() & kVisible);
+}
+
+TEST(AppEvents, NamedEventsReachTheirListenersOnlyOnThatElement) {
+    auto parent = Element::create();
+    auto flake = Element::create();
+    parent->addChild(flake);
+    int onFlake = 0, onParent = 0;
+    flake->addListener("remove_snow_event", ListenerKey::of(flake.get(), 1ul), [&](Event& e) {
+        ++onFlake;
+        EXPECT_EQ(e.target, flake.get());
+    });
+    parent->addListener("remove_snow_event", ListenerKey::of(parent.get(), 1ul), [&](Event&) { ++onParent; });
+    flake->dispatch("remove_snow_event");
+    flake->dispatch("COMPLETE");
+    EXPECT_EQ(onFlake, 1);
+    EXPECT_EQ(onParent, 0);  // app events do not bubble
+}
+
+TEST(Ticks, HandlersRunEveryTickAndMayRemoveThemselvesOrOthers) {
+    Stage stage;
+    auto a = Element::create();
+    auto b = Element::create();
+    int ra = 0, rb = 0, rc = 0;
+    struct Owner {} owner;
+    auto kA = ListenerKey::of(&owner, 1ul), kB = ListenerKey::of(&owner, 2ul), kC = ListenerKey::of(&owner, 3ul);
+    a->addTick(kA, [&] {
+        if (++ra == 2) {
+            a->removeTick(kA);
+            b->removeTick(kB);
+        }
+    });
+    a->addTick(kA, [&] { ra += 100; });  // same key: ignored
+    b->addTick(kB, [&] { ++rb; });
+    b->addTick(kC, [&] { ++rc; });
+    EXPECT_TRUE(b->hasTick());
+    EXPECT_TRUE(b->hasTick(kB));
+    for (int i = 0; i < 4; ++i) stage.tick();
+    EXPECT_EQ(ra, 2);
+    EXPECT_EQ(rb, 1);  // removed by a before its second run
+    EXPECT_EQ(rc, 4);
+    EXPECT_FALSE(a->hasTick());
+    EXPECT_FALSE(b->hasTick(kB));
+}
+
+TEST(Ticks, AnElementDestroyedByAnotherHandlerDoesNotRun) {
+    Stage stage;
+    auto a = Element::create();
+    auto b = Element::create();
+    int rb = 0;
+    struct Owner {} owner;
+    a->addTick(ListenerKey::of(&owner, 1ul), [&] { b.reset(); });
+    b->addTick(ListenerKey::of(&owner, 2ul), [&] { ++rb; });
+    stage.tick();
+    stage.tick();
+    EXPECT_LE(rb, 1);  // at most the run already under way in the first tick's snapshot
+    EXPECT_FALSE(b);
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// Frame actions bound by class name, their re-entry rule, and timeline sounds.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "fixtures.h"
+
+using namespace scene;
+
+namespace {
+
+struct Sounds : SceneSoundSink {
+    std::vector<std::string> played;
+    void playSceneSound(const std::string& id) override { played.push_back(id); }
+};
+
+struct FrameActionTest : ::testing::Test {
+    fx::ActionScope scope;
+    Stage stage;
+    std::shared_ptr<Library> lib = Library::create();
+    std::vector<std::string> log;
+
+    void SetUp() override {
+        SymbolDef c = fx::clip("star", 6, "starClass");
+        c.labels = {{"go", 4}};
+        lib->add(c);
+        SymbolDef holder = fx::clip("holder", 3);
+        holder.placements.push_back(fx::place(1, "s", "star", 2, 3));
+        lib->add(holder);
+    }
+    void record(int frame) {
+        frameActions().add("starClass", frame, [this, frame](Clip& c) {
+            log.push_back(std::to_string(frame) + "@" + std::to_string(c.currentFrame()));
+        });
+    }
+    std::shared_ptr<Clip> make(const std::string& name) {
+        auto c = fx::as<Clip>(lib->instantiate(name));
+        stage.root().addChild(c);
+        return c;
+    }
+};
+
+TEST_F(FrameActionTest, RunsOnEveryArrivalByPlayOrJump) {
+    record(1);
+    record(3);
+    record(4);
+    auto c = make("star");
+    EXPECT_EQ(log, (std::vector<std::string>{"1@1"}));  // created: frame 1 arrives
+    stage.tick();
+    stage.tick();  // play reaches 3
+    c->gotoAndStop("go");
+    c->gotoAndPlay(3);
+    c->gotoAndPlay(3);  // already there: not an arrival
+    EXPECT_EQ(log, (std::vector<std::string>{"1@1", "3@3", "4@4", "3@3"}));
+    for (int i = 0; i < 4; ++i) stage.tick();  // 4, 5, 6, wrap to 1
+    EXPECT_EQ(log.back(), "1@1");
+    EXPECT_EQ(log.size(), 6u);
+}
+
+TEST_F(FrameActionTest, AJumpFromAnActionRunsTheTargetActionAfterItReturns) {
+    std::vector<std::string> order;
+    frameActions().add("starClass", 2, [&](Clip& c) {
+        order.push_back("2 begins");
+        c.gotoAndPlay(4);
+        order.push_back("2 ends at " + std::to_string(c.currentFrame()));
+    });
+    frameActions().add("starClass", 4, [&](Clip& c) {
+        order.push_back("4");
+        c.gotoAndStop(6);
+    });
+    frameActions().add("starClass", 6, [&](Clip&) { order.push_back("6"); });
+    auto c = make("star");
+    stage.tick();
+    EXPECT_EQ(order, (std::vector<std::string>{"2 begins", "2 ends at 4", "4", "6"}));
+    EXPECT_EQ(c->currentFrame(), 6);
+    EXPECT_FALSE(c->playing());
+}
+
+TEST_F(FrameActionTest, ActionsFollowTheClassAndReachNewTimelineChildren) {
+    frameActions().add("starClass", 1, [&](Clip& c) {
+        log.push_back(c.parent() ? c.parent()->name() : "none");
+        c.stop();
+    });
+    auto h = make("holder");
+    h->setName("h");
+    EXPECT_TRUE(log.empty());
+    stage.tick();  // holder reaches 2: its child star is created and its frame 1 acts
+    ASSERT_EQ(log, (std::vector<std::string>{"h"}));
+    Clip* s = h->child("s")->asClip();
+    stage.tick();
+    EXPECT_EQ(s->currentFrame(), 1);  // stopped by its action
+    lib->add(fx::clip("plain", 3));
+    make("plain");
+    EXPECT_EQ(log.size(), 1u);  // another class: no action
+}
+
+TEST_F(FrameActionTest, TimelineSoundsStartOnArrival) {
+    Sounds sink;
+    setSceneSoundSink(&sink);
+    SymbolDef snd = fx::clip("snd", 4);
+    snd.labels = {{"seal", 2}, {"bear", 3}};
+    snd.sounds = {{2, {"seal"}}, {3, {"bear"}}};
+    snd.autoplay = false;
+    lib->add(snd);
+    auto c = make("snd");
+    stage.tick();
+    EXPECT_TRUE(sink.played.empty());
+    c->gotoAndPlay("seal");
+    c->gotoAndStop("bear");
+    c->gotoAndStop("bear");
+    EXPECT_EQ(sink.played, (std::vector<std::string>{"seal", "bear"}));
+    setSceneSoundSink(nullptr);
+}
+
+}  // namespace

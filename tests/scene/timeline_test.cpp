@@ -1,0 +1,187 @@
+// Frames, labels, play state and timeline children of clips.
+#include <gtest/gtest.h>
+
+#include "fixtures.h"
+
+using namespace scene;
+
+namespace {
+
+// A 10-frame clip with labels and three children:
+//   "a"  over 1..10 (tweened x 0 -> 90 from frame 1 to 10),
+//   "b"  over 3..5,
+//   "t"  a text over 6..8 with authored text "hello".
+std::shared_ptr<Library> timelineLibrary() {
+    auto lib = Library::create();
+    lib->add(fx::graphic("dot", 10, 10));
+    SymbolDef text;
+    text.name = "label";
+    text.kind = SymbolKind::Text;
+    text.text = "hello";
+    lib->add(text);
+    SymbolDef inner = fx::clip("inner", 4);
+    lib->add(inner);
+
+    SymbolDef c = fx::clip("main", 10);
+    c.labels = {{"start", 1}, {"mid", 5}, {"late", 8}};
+    Placement a = fx::place(1, "a", "inner", 1, 10, 0, 0, 1);
+    a.keys[0].tween = true;
+    Keyframe end;
+    end.frame = 10;
+    end.t.x = 90;
+    a.keys.push_back(end);
+    c.placements.push_back(a);
+    c.placements.push_back(fx::place(2, "b", "dot", 3, 5, 5, 5, 2));
+    c.placements.push_back(fx::place(3, "t", "label", 6, 8, 0, 0, 3));
+    lib->add(c);
+    return lib;
+}
+
+struct TimelineTest : ::testing::Test {
+    Stage stage;
+    std::shared_ptr<Library> lib = timelineLibrary();
+    std::shared_ptr<Clip> main = fx::as<Clip>(lib->instantiate("main"));
+    void SetUp() override { stage.root().addChild(main); }
+};
+
+TEST_F(TimelineTest, PlaysOneFrameATickAndWrapsAtTheEnd) {
+    EXPECT_EQ(main->currentFrame(), 1);
+    EXPECT_EQ(main->totalFrames(), 10);
+    for (int i = 0; i < 9; ++i) stage.tick();
+    EXPECT_EQ(main->currentFrame(), 10);
+    stage.tick();
+    EXPECT_EQ(main->currentFrame(), 1);
+}
+
+TEST_F(TimelineTest, GotoFramesAndLabels) {
+    struct Case { std::string label; int frame; std::string current; std::string exact; };
+    const Case cases[] = {{"mid", 5, "mid", "mid"}, {"start", 1, "start", "start"}, {"late", 8, "late", "late"}};
+    for (auto& c : cases) {
+        EXPECT_TRUE(main->gotoAndStop(c.label));
+        EXPECT_EQ(main->currentFrame(), c.frame) << c.label;
+        EXPECT_EQ(main->currentLabel(), c.current);
+        EXPECT_EQ(main->currentFrameLabel(), c.exact);
+        EXPECT_FALSE(main->playing());
+    }
+    main->gotoAndStop(6);
+    EXPECT_EQ(main->currentLabel(), "mid");  // the last label before frame 6
+    EXPECT_EQ(main->currentFrameLabel(), "");
+    EXPECT_FALSE(main->gotoAndPlay("nowhere"));
+    EXPECT_EQ(main->currentFrame(), 6);
+    EXPECT_FALSE(main->playing());
+    main->gotoAndStop(0);
+    EXPECT_EQ(main->currentFrame(), 1);
+    main->gotoAndStop(99);
+    EXPECT_EQ(main->currentFrame(), 10);
+}
+
+TEST_F(TimelineTest, StopHoldsAndPlayResumes) {
+    main->gotoAndPlay(4);
+    stage.tick();
+    EXPECT_EQ(main->currentFrame(), 5);
+    main->stop();
+    stage.tick();
+    stage.tick();
+    EXPECT_EQ(main->currentFrame(), 5);
+    main->play();
+    stage.tick();
+    EXPECT_EQ(main->currentFrame(), 6);
+}
+
+TEST_F(TimelineTest, ChildrenLiveOverTheirSpan) {
+    EXPECT_EQ(main->child("b"), nullptr);
+    main->gotoAndStop(3);
+    Element* b = main->child("b");
+    ASSERT_NE(b, nullptr);
+    auto held = b->weak_from_this();
+    main->gotoAndStop(5);  // a jump within the span keeps the instance
+    EXPECT_EQ(main->child("b"), b);
+    main->gotoAndStop(6);  // leaving destroys it
+    EXPECT_EQ(main->child("b"), nullptr);
+    EXPECT_TRUE(held.expired());
+    main->gotoAndStop(4);  // entering again creates a fresh one
+    ASSERT_NE(main->child("b"), nullptr);
+    EXPECT_NE(main->child("b")->weak_from_this().lock(), held.lock());
+}
+
+TEST_F(TimelineTest, FreshInstanceStartsItsOwnTimelineAndAuthoredText) {
+    main->gotoAndStop(6);
+    auto* t = main->child("t")->asText();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->text(), "hello");
+    t->setText("changed");
+    main->gotoAndStop(7);
+    EXPECT_EQ(main->child("t")->asText()->text(), "changed");  // same instance
+    main->gotoAndStop(1);
+    main->gotoAndStop(6);
+    EXPECT_EQ(main->child("t")->asText()->text(), "hello");  // fresh instance
+
+    // The long-lived child keeps its own playhead across the parent's jumps.
+    Clip* a = main->child("a")->asClip();
+    a->gotoAndStop(3);
+    main->gotoAndStop(2);
+    EXPECT_EQ(main->child("a")->asClip()->currentFrame(), 3);
+}
+
+TEST_F(TimelineTest, TweenDrivesUntilTheAppWritesAProperty) {
+    Element* a = main->child("a");
+    main->gotoAndStop(4);
+    EXPECT_DOUBLE_EQ(a->x(), 30);
+    main->gotoAndStop(10);
+    EXPECT_DOUBLE_EQ(a->x(), 90);
+    a->setX(7);
+    main->gotoAndStop(2);
+    EXPECT_DOUBLE_EQ(a->x(), 7);  // written by the app: no longer driven
+    EXPECT_DOUBLE_EQ(a->y(), 0);
+}
+
+TEST_F(TimelineTest, AppChildrenAreNeverTouchedAndDepthOrdersTimelineChildren) {
+    auto mine = Element::create();
+    mine->setName("mine");
+    main->addChild(mine);
+    main->gotoAndStop(3);  // "b" (depth 2) enters above "a" (depth 1), below the app's child
+    ASSERT_EQ(main->numChildren(), 3);
+    EXPECT_EQ(main->childAt(0)->name(), "a");
+    EXPECT_EQ(main->childAt(1)->name(), "b");
+    EXPECT_EQ(main->childAt(2)->name(), "mine");
+    main->gotoAndStop(9);
+    EXPECT_EQ(main->child("mine"), mine.get());
+    main->addChildAt(Element::create(), 0);  // an app child at the bottom stays there
+    main->gotoAndStop(4);
+    EXPECT_EQ(main->childAt(0)->name(), "");
+    EXPECT_EQ(main->childAt(1)->name(), "a");
+    EXPECT_EQ(main->childAt(2)->name(), "b");
+}
+
+TEST_F(TimelineTest, ARemovedTimelineChildStaysGoneUntilItsSpanEnds) {
+    main->gotoAndStop(3);
+    main->removeChild(main->child("b"));
+    main->gotoAndStop(4);
+    EXPECT_EQ(main->child("b"), nullptr);
+    main->gotoAndStop(6);
+    main->gotoAndStop(3);
+    EXPECT_NE(main->child("b"), nullptr);
+}
+
+TEST_F(TimelineTest, ChildrenCreatedInATickStartMovingTheNextTick) {
+    Clip* a = main->child("a")->asClip();
+    EXPECT_EQ(a->currentFrame(), 1);
+    stage.tick();
+    EXPECT_EQ(a->currentFrame(), 2);
+    EXPECT_EQ(main->currentFrame(), 2);
+}
+
+TEST(TimelineLeaks, ElementsReturnToBaselineAfterManyCycles) {
+    long base = Element::liveCount();
+    {
+        Stage stage;
+        auto lib = timelineLibrary();
+        auto main = fx::as<Clip>(lib->instantiate("main"));
+        stage.root().addChild(main);
+        for (int i = 0; i < 300; ++i) stage.tick();
+        EXPECT_LE(Element::liveCount() - base, 5);  // main, a, at most b or t, the stage root
+    }
+    EXPECT_EQ(Element::liveCount(), base);
+}
+
+}  // namespace
