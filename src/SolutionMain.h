@@ -1,0 +1,55 @@
+#pragma once
+// The entry class: global settings read by every controller, and the device profile
+// (UI language, platform class, aspect class) fixed once at start.
+#include <map>
+#include <string>
+#include <vector>
+
+namespace scene { class Stage; }
+namespace quorvel::control { class stageContentControl; }
+
+// What the platform tells about the device.
+struct DeviceFacts {
+    std::string osDescription;  // e.g. "Linux 6.1", "iPhone OS 17.2", "Android 14"
+    int screenWidth = 1080;     // pixels, as the device reports them
+    int screenHeight = 1920;
+    std::string language = "en";  // UI language code ("ko", "en", "zh-TW", ...)
+};
+
+class SolutionMain {
+public:
+    // --- global settings
+    static quorvel::control::stageContentControl* stageContentObj;
+    static scene::Stage* StageObj;
+    static std::string themeName;
+    static std::string defaultLan;
+    static std::string programOs;
+    static std::string stageRateStr;
+    static std::map<std::string, std::vector<std::string>> themeEffectObject;
+    static std::map<std::string, std::string> minStrLanAry;
+    static int lockMusicTimeMinLimit;
+    static bool RewardVideoHaveTo_State;
+    static bool premium_mode;
+    static bool rewardContainRemoveBannerState;
+    static bool bannerVisible;
+    static bool size_test_mode;
+    static int timerInterval;
+    static bool ytube_mode;
+    static std::string version, version1, version2;
+    static std::string cookieName;
+    static std::string cookieNameNotice;
+
+    // Settings take their start values; the store names are formed from the theme.
+    static void FsetSettings(const std::string& theme = "rerede");
+    // Language, platform class and aspect class from the device (start-up steps 2 to 8).
+    static void FsetDeviceProfile(const DeviceFacts& facts);
+
+    // Pieces of the profile, usable on their own.
+    static std::string languageFor(const std::string& deviceLanguage);
+    static int aspectHundredths(int width, int height);  // whole part of H/W*100
+    static std::string platformClassFor(const std::string& osDescription);
+    static std::string aspectClassFor(int hundredths, const std::string& platformClass);
+
+    // The platform's Back key code.
+    static constexpr int kBackKey = 16777238;
+};
