@@ -1,0 +1,56 @@
+#include <chrono>
+
+#include "platform/app_control.h"
+#include "platform/main_queue.h"
+#include "platform/random.h"
+
+namespace platform {
+
+namespace {
+Random* g_random = nullptr;
+AppControl* g_app = nullptr;
+}  // namespace
+
+Random& random() {
+    static Random fallback(static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    return g_random ? *g_random : fallback;
+}
+void setRandom(Random* r) { g_random = r; }
+
+AppControl& app() {
+    static AppControl fallback;
+    return g_app ? *g_app : fallback;
+}
+void setApp(AppControl* a) { g_app = a; }
+
+void AppControl::keyDown(int code) {
+    auto copy = keys_;
+    for (auto& [owner, fn] : copy)
+        if (keys_.count(owner)) fn(code);
+}
+
+void MainQueue::post(std::function<void()> fn) {
+    std::lock_guard<std::mutex> lock(m_);
+    q_.push_back(std::move(fn));
+}
+
+void MainQueue::drain() {
+    std::vector<std::function<void()>> work;
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        work.swap(q_);
+    }
+    for (auto& fn : work) fn();
+}
+
+bool MainQueue::empty() const {
+    std::lock_guard<std::mutex> lock(m_);
+    return q_.empty();
+}
+
+MainQueue& mainQueue() {
+    static MainQueue q;
+    return q;
+}
+
+}  // namespace platform
