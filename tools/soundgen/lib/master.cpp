@@ -1,0 +1,90 @@
+#include "master.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <numbers>
+#include <vector>
+
+#include "loudness.h"
+
+namespace soundgen {
+
+namespace {
+
+// Sliding minimum over [i - radius, i + radius].
+std::vector<double> slidingMin(const std::vector<double>& x, std::size_t radius) {
+  const std::size_t n = x.size();
+  std::vector<double> out(n);
+  std::deque<std::size_t> q;
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t hi = std::min(n - 1, i + radius);
+    for (; next <= hi; ++next) {
+      while (!q.empty() && x[q.back()] >= x[next]) q.pop_back();
+      q.push_back(next);
+    }
+    while (q.front() + radius < i) q.pop_front();
+    out[i] = x[q.front()];
+  }
+  return out;
+}
+
+void limit(Audio& audio, double ceiling) {
+  const std::size_t n = audio.frames();
+  const std::size_t radius = std::size_t(audio.rate * 0.004);
+  std::vector<double> need(n, 1.0);
+  for (std::size_t i = 0; i < n; ++i) {
+    double p = 0;
+    for (const auto& c : audio.ch) p = std::max(p, double(std::fabs(c[i])));
+    if (p > ceiling) need[i] = ceiling / p;
+  }
+  const std::vector<double> m = slidingMin(need, radius);
+  // A moving average no wider than the minimum's window never rises above the need.
+  std::vector<double> prefix(n + 1, 0.0);
+  for (std::size_t i = 0; i < n; ++i) prefix[i + 1] = prefix[i] + m[i];
+  const double release = 1.0 / (audio.rate * 0.25);
+  double g = 1.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t lo = i >= radius ? i - radius : 0, hi = std::min(n, i + radius + 1);
+    const double smooth = (prefix[hi] - prefix[lo]) / double(hi - lo);
+    g = std::min(smooth, g + (1.0 - g) * release);
+    for (auto& c : audio.ch) c[i] = float(c[i] * g);
+  }
+}
+
+}  // namespace
+
+LevelReport fitLevel(Audio& audio, double targetLufs, double ceilingDb) {
+  LevelReport r;
+  const double first = integratedLoudness(audio);
+  r.gainDb = targetLufs - first;
+  audio.scale(fromDb(r.gainDb));
+  double margin = 0.8;  // sample-peak ceiling below the true-peak ceiling
+  for (int round = 0; round < 6; ++round) {
+    const double tp = truePeak(audio);
+    if (toDb(tp) < ceilingDb) break;
+    r.limited = true;
+    limit(audio, fromDb(ceilingDb - margin));
+    audio.scale(fromDb(targetLufs - integratedLoudness(audio)));
+    margin += 0.3;
+  }
+  r.loudness = integratedLoudness(audio);
+  r.truePeakDb = toDb(truePeak(audio));
+  return r;
+}
+
+void fadeEdges(Audio& audio, double fadeInSeconds, double fadeOutSeconds) {
+  const std::size_t n = audio.frames();
+  const std::size_t in = std::min(n, std::size_t(fadeInSeconds * audio.rate));
+  const std::size_t out = std::min(n, std::size_t(fadeOutSeconds * audio.rate));
+  for (auto& c : audio.ch) {
+    for (std::size_t i = 0; i < in; ++i) c[i] *= float(0.5 - 0.5 * std::cos(std::numbers::pi * double(i) / double(in)));
+    for (std::size_t i = 0; i < out; ++i) {
+      const double w = 0.5 + 0.5 * std::cos(std::numbers::pi * double(i + 1) / double(out));
+      c[n - out + i] *= float(w);
+    }
+  }
+}
+
+}  // namespace soundgen

@@ -1,0 +1,21 @@
+// Final level: loudness to a target with a true-peak ceiling, and gentle edges.
+#pragma once
+#include "audio.h"
+
+namespace soundgen {
+
+struct LevelReport {
+  double loudness = 0;  // LUFS after fitting
+  double truePeakDb = 0;
+  double gainDb = 0;    // overall gain applied before limiting
+  bool limited = false;
+};
+
+// Scales to targetLufs; where the true peak would pass ceilingDb, a look-ahead limiter with slow
+// release takes the peaks down, and the loudness is fitted again.
+LevelReport fitLevel(Audio& audio, double targetLufs, double ceilingDb);
+
+// Raised-cosine fades at the start and the end.
+void fadeEdges(Audio& audio, double fadeInSeconds, double fadeOutSeconds);
+
+}  // namespace soundgen
