@@ -1,13 +1,33 @@
 #include "SolutionMain.h"
 
+#include "platform/app_control.h"
+#include "quorvel/control/stageContentControl.h"
+#include "scene/stage.h"
+
 quorvel::control::stageContentControl* SolutionMain::stageContentObj = nullptr;
 scene::Stage* SolutionMain::StageObj = nullptr;
 std::string SolutionMain::themeName = "rerede";
 std::string SolutionMain::defaultLan = "en";
 std::string SolutionMain::programOs;
 std::string SolutionMain::stageRateStr;
-std::map<std::string, std::vector<std::string>> SolutionMain::themeEffectObject;
-std::map<std::string, std::string> SolutionMain::minStrLanAry;
+namespace {
+std::map<std::string, std::vector<std::string>> effectTable() {
+    return {
+        {"ori", {"fire", "rain", "wave"}},
+        {"rerede", {"fire", "footPrint", "river"}},
+        {"spring", {"fire", "wave"}},
+    };
+}
+std::map<std::string, std::string> minuteWords() {
+    return {
+        {"ko", "분"}, {"en", "minutes"}, {"it", "minuti"}, {"zh", "分钟"},
+        {"ar", "دقيقة"}, {"ja", "分"}, {"es", "minutos"}, {"fr", "minute"},
+    };
+}
+}  // namespace
+
+std::map<std::string, std::vector<std::string>> SolutionMain::themeEffectObject = effectTable();
+std::map<std::string, std::string> SolutionMain::minStrLanAry = minuteWords();
 int SolutionMain::lockMusicTimeMinLimit = 1440;
 bool SolutionMain::RewardVideoHaveTo_State = false;
 bool SolutionMain::premium_mode = false;
@@ -17,8 +37,8 @@ bool SolutionMain::size_test_mode = false;
 int SolutionMain::timerInterval = 5000;
 bool SolutionMain::ytube_mode = false;
 std::string SolutionMain::version, SolutionMain::version1, SolutionMain::version2;
-std::string SolutionMain::cookieName;
-std::string SolutionMain::cookieNameNotice;
+std::string SolutionMain::cookieName = "rerede_RewardData_075";
+std::string SolutionMain::cookieNameNotice = "rerede_notice_001";
 
 void SolutionMain::FsetSettings(const std::string& theme) {
     stageContentObj = nullptr;
@@ -27,15 +47,8 @@ void SolutionMain::FsetSettings(const std::string& theme) {
     defaultLan = "en";
     programOs = "";
     stageRateStr = "";
-    themeEffectObject = {
-        {"ori", {"fire", "rain", "wave"}},
-        {"rerede", {"fire", "footPrint", "river"}},
-        {"spring", {"fire", "wave"}},
-    };
-    minStrLanAry = {
-        {"ko", "분"}, {"en", "minutes"}, {"it", "minuti"}, {"zh", "分钟"},
-        {"ar", "دقيقة"}, {"ja", "分"}, {"es", "minutos"}, {"fr", "minute"},
-    };
+    themeEffectObject = effectTable();
+    minStrLanAry = minuteWords();
     lockMusicTimeMinLimit = 1440;
     RewardVideoHaveTo_State = false;
     premium_mode = false;
@@ -47,6 +60,10 @@ void SolutionMain::FsetSettings(const std::string& theme) {
     version.clear();
     version1.clear();
     version2.clear();
+    FformStoreNames();
+}
+
+void SolutionMain::FformStoreNames() {
     cookieName = themeName + "_RewardData_075";
     cookieNameNotice = themeName + "_notice_001";
 }
@@ -99,4 +116,36 @@ void SolutionMain::FsetDeviceProfile(const DeviceFacts& facts) {
     if (themeName == "ori" || themeName == "rerede") RewardVideoHaveTo_State = true;
     if (!RewardVideoHaveTo_State) premium_mode = false;
     if (stageRateStr == "3:4") programOs = "iPad";
+}
+
+namespace {
+std::shared_ptr<quorvel::control::stageContentControl> g_stageContent;
+}
+
+void SolutionMain::FsolutionMain(const DeviceFacts& facts, scene::Stage& stage) {
+    // The settings hold their start values (or a build's presets); the store names follow the theme.
+    FformStoreNames();
+    FsetDeviceProfile(facts);
+    StageObj = &stage;
+    g_stageContent = std::make_shared<quorvel::control::stageContentControl>();
+    stageContentObj = g_stageContent.get();
+    stage.root().addChild(g_stageContent);
+    FsetEvent();
+    g_stageContent->addListener("mainLoaded", scene::ListenerKey::of(&g_stageContent, 1ul),
+                                [](scene::Event&) { FmainLoaded(); });
+    g_stageContent->FmainContainer();
+}
+
+void SolutionMain::FmainLoaded() {
+    g_stageContent->removeListener("mainLoaded", scene::ListenerKey::of(&g_stageContent, 1ul));
+    // The update check starts here once it exists.
+}
+
+void SolutionMain::FsetEvent() {
+    auto& app = platform::app();
+    app.setFullScreen(true);
+    app.setKeepAwake(true);
+    app.onKeyDown(&stageContentObj, [](int code) {
+        if (code == kBackKey) platform::app().exit();
+    });
 }

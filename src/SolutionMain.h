@@ -2,6 +2,7 @@
 // The entry class: global settings read by every controller, and the device profile
 // (UI language, platform class, aspect class) fixed once at start.
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,12 @@ public:
     static std::string cookieName;
     static std::string cookieNameNotice;
 
+    // The whole start-up: settings, device profile, the stage content (which loads the
+    // scene and creates the controllers), window and input. The only entry point.
+    static void FsolutionMain(const DeviceFacts& facts, scene::Stage& stage);
+    // Window and input: full screen, keep awake, Back key exits, 30 frames a second.
+    static void FsetEvent();
+
     // Settings take their start values; the store names are formed from the theme.
     static void FsetSettings(const std::string& theme = "rerede");
     // Language, platform class and aspect class from the device (start-up steps 2 to 8).
@@ -52,4 +59,8 @@ public:
 
     // The platform's Back key code.
     static constexpr int kBackKey = 16777238;
+
+private:
+    static void FmainLoaded();
+    static void FformStoreNames();
 };

@@ -1,0 +1,52 @@
+#include "quorvel/container/content/mainContent.h"
+
+#include <cmath>
+
+#include "SolutionMain.h"
+#include "platform/random.h"
+
+namespace quorvel::container::content {
+
+mainContent::mainContent() { content = scene::Clip::createEmpty(); }
+
+void mainContent::FsetUrlStr(const std::string& name) {
+    content = scene::Clip::createEmpty();
+    urlStr = name;
+}
+
+void mainContent::FloadStart() {
+    // A fresh address each start, so that no cached copy is used.
+    const int ran = static_cast<int>(std::floor(platform::rand01() * 10000));
+    loadResourceObj = std::make_shared<resource::loadResource>(urlStr + "?ran=" + std::to_string(ran));
+    loadResourceObj->addListener("COMPLETE", scene::ListenerKey::of(this, &mainContent::FloadComplete),
+                                 [this](scene::Event&) { FloadComplete(); });
+    loadResourceObj->FloadStart();
+}
+
+void mainContent::FloadComplete() {
+    loadResourceObj->removeListener("COMPLETE", scene::ListenerKey::of(this, &mainContent::FloadComplete));
+    content = loadResourceObj->content;
+    scene::Element* size = content->child("size_mc");
+    if (size) size->setVisible(false);
+    if (SolutionMain::size_test_mode) {
+        if (SolutionMain::stageRateStr == "3:4") content->setY(content->y() + 200);
+        else content->setX(100);
+        if (size) {
+            size->setVisible(true);
+            if (scene::Clip* c = size->asClip()) c->gotoAndStop(SolutionMain::stageRateStr);
+        }
+    }
+    addChild(content);
+    dispatch("COMPLETE");
+    // Presentation-mode press handlers on the backgrounds attach here once that mode exists.
+}
+
+void mainContent::Fstart() {
+    // Controllers in their order; each slot is filled as its controller is built:
+    // 1 clickArea, 2 mainTotalEvent, 3 adContent, 4 playMusicEffectSnd (then listen for
+    // its first "musicLoadComplete" to create treeVol and natureVol), 5 snowMotion
+    // ("rerede" only), 6 stageUiControl, 7 moonTimer with moon_mc (sun_mc for "spring").
+    if (scene::Element* volTree = content->find("ground_mc/ground_mc/tree_mc/vol_tree_mc")) volTree->setVisible(false);
+}
+
+}  // namespace quorvel::container::content
