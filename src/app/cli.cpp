@@ -1,0 +1,93 @@
+#include "app/cli.h"
+
+#include <charconv>
+
+namespace app {
+
+namespace {
+std::optional<long> parseNumber(const std::string& s, long lo, long hi) {
+    long v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || p != s.data() + s.size() || v < lo || v > hi) return std::nullopt;
+    return v;
+}
+}  // namespace
+
+std::optional<std::pair<int, int>> parseSize(const std::string& s) {
+    auto x = s.find('x');
+    if (x == std::string::npos) return std::nullopt;
+    auto w = parseNumber(s.substr(0, x), 1, 16384), h = parseNumber(s.substr(x + 1), 1, 16384);
+    if (!w || !h) return std::nullopt;
+    return std::pair<int, int>{static_cast<int>(*w), static_cast<int>(*h)};
+}
+
+std::string usage() {
+    return "Usage: lullora [options]\n"
+           "  --windowed [WxH]       a resizable window (540x960 when no size is given)\n"
+           "  --screen WxH           the screen resolution the device reports\n"
+           "  --lang CODE            UI language (ko, en, it, zh, ar, ja, es, fr)\n"
+           "  --data-dir DIR         where the local stores live\n"
+           "  --package DIR          the app package (scene, music)\n"
+           "  --screenshot FILE      render headless to a PNG and exit\n"
+           "  --frames N             ticks to run before the screenshot (default 1)\n"
+           "  --seed N               random seed of the screenshot mode (default 1)\n"
+           "  --help, --version\n"
+           "Keys: F11 full screen, Escape quits.\n";
+}
+
+ParseResult parse(int argc, const char* const* argv) {
+    ParseResult r;
+    Options& o = r.options;
+    auto need = [&](int& i, const std::string& flag) -> std::optional<std::string> {
+        if (i + 1 >= argc) {
+            r.error = flag + " needs a value";
+            return std::nullopt;
+        }
+        return std::string(argv[++i]);
+    };
+    for (int i = 1; i < argc && r.error.empty(); ++i) {
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--version") o.version = true;
+        else if (a == "--windowed") {
+            o.windowed = true;
+            if (i + 1 < argc) {
+                if (auto s = parseSize(argv[i + 1])) {
+                    o.windowWidth = s->first;
+                    o.windowHeight = s->second;
+                    ++i;
+                }
+            }
+        } else if (a == "--screen") {
+            if (auto v = need(i, a)) {
+                o.screen = parseSize(*v);
+                if (!o.screen) r.error = "--screen wants WxH, not " + *v;
+            }
+        } else if (a == "--lang") {
+            if (auto v = need(i, a)) o.language = *v;
+        } else if (a == "--data-dir") {
+            if (auto v = need(i, a)) o.dataDir = *v;
+        } else if (a == "--package") {
+            if (auto v = need(i, a)) o.packageDir = *v;
+        } else if (a == "--screenshot") {
+            if (auto v = need(i, a)) o.screenshot = *v;
+        } else if (a == "--frames") {
+            if (auto v = need(i, a)) {
+                auto n = parseNumber(*v, 0, 10'000'000);
+                if (!n) r.error = "--frames wants a whole number, not " + *v;
+                else o.frames = static_cast<int>(*n);
+            }
+        } else if (a == "--seed") {
+            if (auto v = need(i, a)) {
+                auto n = parseNumber(*v, 0, 2'000'000'000);
+                if (!n) r.error = "--seed wants a whole number, not " + *v;
+                else o.seed = static_cast<unsigned long>(*n);
+            }
+        } else {
+            r.error = "unknown option " + a;
+        }
+    }
+    return r;
+}
+
+}  // namespace app

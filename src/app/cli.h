@@ -1,0 +1,31 @@
+#pragma once
+// The app's command-line flags.
+#include <optional>
+#include <string>
+
+namespace app {
+
+struct Options {
+    bool help = false, version = false;
+    bool windowed = false;
+    int windowWidth = 540, windowHeight = 960;  // portrait when no size is given
+    std::optional<std::pair<int, int>> screen;  // the resolution the device reports
+    std::string language;                       // "" = from the locale
+    std::string dataDir;                        // "" = the user's data directory
+    std::string packageDir;                     // "" = next to the executable
+    std::string screenshot;                     // PNG path: render headless and exit
+    int frames = 1;                             // ticks before the screenshot
+    unsigned long seed = 1;                     // random source of the screenshot mode
+};
+
+struct ParseResult {
+    Options options;
+    std::string error;  // "" when the flags were understood
+};
+
+ParseResult parse(int argc, const char* const* argv);
+std::string usage();
+// "WxH" with both parts positive and at most 16384.
+std::optional<std::pair<int, int>> parseSize(const std::string& s);
+
+}  // namespace app

@@ -1,0 +1,50 @@
+// Command-line flags.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/cli.h"
+
+namespace {
+
+app::ParseResult run(std::vector<const char*> args) {
+    args.insert(args.begin(), "lullora");
+    return app::parse(static_cast<int>(args.size()), args.data());
+}
+
+TEST(Cli, FlagsAndTheirValues) {
+    auto r = run({"--windowed", "800x600", "--screen", "1536x2048", "--lang", "ar", "--data-dir", "/tmp/d",
+                  "--screenshot", "out.png", "--frames", "90", "--seed", "5"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_TRUE(r.options.windowed);
+    EXPECT_EQ(r.options.windowWidth, 800);
+    EXPECT_EQ(r.options.windowHeight, 600);
+    EXPECT_EQ(r.options.screen, (std::pair<int, int>{1536, 2048}));
+    EXPECT_EQ(r.options.language, "ar");
+    EXPECT_EQ(r.options.dataDir, "/tmp/d");
+    EXPECT_EQ(r.options.screenshot, "out.png");
+    EXPECT_EQ(r.options.frames, 90);
+    EXPECT_EQ(r.options.seed, 5u);
+
+    auto plain = run({"--windowed", "--lang", "ko"});  // no size: portrait 540x960
+    ASSERT_EQ(plain.error, "");
+    EXPECT_EQ(plain.options.windowWidth, 540);
+    EXPECT_EQ(plain.options.windowHeight, 960);
+    EXPECT_EQ(plain.options.language, "ko");
+}
+
+TEST(Cli, BadInputIsReportedNotGuessed) {
+    struct Case { std::vector<const char*> args; const char* error; };
+    const Case cases[] = {
+        {{"--screen"}, "--screen needs a value"},
+        {{"--screen", "1080"}, "--screen wants WxH, not 1080"},
+        {{"--screen", "0x100"}, "--screen wants WxH, not 0x100"},
+        {{"--screen", "99999x100"}, "--screen wants WxH, not 99999x100"},
+        {{"--frames", "-3"}, "--frames wants a whole number, not -3"},
+        {{"--frames", "12abc"}, "--frames wants a whole number, not 12abc"},
+        {{"--bogus"}, "unknown option --bogus"},
+    };
+    for (auto& c : cases) EXPECT_EQ(run(c.args).error, c.error);
+}
+
+}  // namespace
