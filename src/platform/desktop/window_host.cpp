@@ -1,0 +1,187 @@
+#include "platform/desktop/window_host.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/main_queue.h"
+#include "platform/scene_loader.h"
+
+namespace platform::desktop {
+
+namespace {
+constexpr int kBackKey = 16777238;
+constexpr double kFrameMs = 1000.0 / scene::Stage::kTicksPerSecond;
+}  // namespace
+
+// Full screen and keep-awake on the SDL window.
+class WindowHost::Control : public AppControl {
+public:
+    explicit Control(WindowHost& h) : host_(h) {}
+    void setFullScreen(bool on) override {
+        // A window asked for on the command line stays a window at start-up.
+        if (firstRequest_ && host_.options_.windowed) {
+            firstRequest_ = false;
+            return;
+        }
+        firstRequest_ = false;
+        full_ = on;
+        if (host_.window_) SDL_SetWindowFullscreen(host_.window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
+    bool fullScreen() const override { return full_; }
+    void setKeepAwake(bool on) override {
+        if (on) SDL_DisableScreenSaver();
+        else SDL_EnableScreenSaver();
+    }
+
+private:
+    WindowHost& host_;
+    bool firstRequest_ = true;
+    bool full_ = false;
+};
+
+WindowHost::WindowHost(WindowOptions o)
+    : options_(std::move(o)),
+      app_(std::make_unique<Control>(*this)),
+      random_(static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())),
+      loader_(options_.packageDir) {
+    startMs_ = clock_.nowMs();
+    setApp(app_.get());
+    setRandom(&random_);
+    setDefaultTimers(&timers_);
+    setSceneLoader(&loader_);
+}
+
+WindowHost::~WindowHost() {
+    mainQueue().drain();
+    setApp(nullptr);
+    setRandom(nullptr);
+    setDefaultTimers(nullptr);
+    setSceneLoader(nullptr);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+bool WindowHost::open() {
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // a plain window surface, no GL
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "lullora: no display to open a window on: %s\n", SDL_GetError());
+        return false;
+    }
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+        displayW_ = mode.w;
+        displayH_ = mode.h;
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (!options_.windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               options_.width, options_.height, flags);
+    if (!window_) {
+        std::fprintf(stderr, "lullora: could not open a window: %s\n", SDL_GetError());
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window_, 120, 200);
+    resize();
+    return true;
+}
+
+void WindowHost::resize() {
+    SDL_Surface* s = SDL_GetWindowSurface(window_);
+    if (!s) return;
+    compositor_.setTarget(s->w, s->h);
+    needFull_ = true;
+}
+
+scene::Point WindowHost::toStage(int px, int py) const {
+    // Window points may differ from surface pixels on high-density screens.
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    const auto& v = compositor_.view();
+    const double sx = double(v.width) / std::max(1, ww), sy = double(v.height) / std::max(1, wh);
+    return {(px * sx - v.offsetX) / v.scale, (py * sy - v.offsetY) / v.scale};
+}
+
+void WindowHost::handleEvents(double waitMs) {
+    SDL_Event e;
+    bool got = SDL_WaitEventTimeout(&e, static_cast<int>(std::max(0.0, waitMs))) != 0;
+    while (got) {
+        switch (e.type) {
+            case SDL_QUIT: quit_ = true; break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED)
+                    resize();
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT) stage_.pointerDown(toStage(e.button.x, e.button.y));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT) stage_.pointerUp(toStage(e.button.x, e.button.y));
+                break;
+            case SDL_MOUSEMOTION: stage_.pointerMove(toStage(e.motion.x, e.motion.y)); break;
+            case SDL_KEYDOWN:
+                if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
+                    app_->setFullScreen(!(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP));
+                } else if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
+                    app_->keyDown(kBackKey);
+                } else {
+                    app_->keyDown(e.key.keysym.sym);
+                }
+                break;
+            default: break;  // touch arrives as mouse events too
+        }
+        got = SDL_PollEvent(&e) != 0;
+    }
+}
+
+void WindowHost::frame() {
+    mainQueue().drain();
+    timers_.runDue();
+    stage_.tick();
+    ++stats_.frames;
+    render::DamageList d = needFull_ ? compositor_.renderFull(stage_.root()) : compositor_.render(stage_.root());
+    needFull_ = false;
+    if (!d.empty()) present(d);
+}
+
+void WindowHost::present(const render::DamageList& damage) {
+    SDL_Surface* s = SDL_GetWindowSurface(window_);
+    if (!s) return;
+    render::Image img = compositor_.image();
+    std::vector<SDL_Rect> rects;
+    SDL_LockSurface(s);
+    for (const auto& r0 : damage) {
+        render::PixelRect r = r0.intersected({0, 0, std::min(img.width, s->w), std::min(img.height, s->h)});
+        if (r.empty()) continue;
+        const auto* src = reinterpret_cast<const std::uint8_t*>(img.pixels) + static_cast<long>(r.y) * img.stride + r.x * 4;
+        auto* dst = static_cast<std::uint8_t*>(s->pixels) + static_cast<long>(r.y) * s->pitch + r.x * s->format->BytesPerPixel;
+        SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_ARGB8888, src, img.stride, s->format->format, dst, s->pitch);
+        rects.push_back({r.x, r.y, r.w, r.h});
+    }
+    SDL_UnlockSurface(s);
+    if (!rects.empty()) {
+        SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+        ++stats_.presented;
+        if (stats_.firstPresentMs < 0) stats_.firstPresentMs = clock_.nowMs() - startMs_;
+    }
+}
+
+int WindowHost::run() {
+    double next = clock_.nowMs();
+    while (!quit_ && !app_->exitRequested()) {
+        handleEvents(next - clock_.nowMs());
+        if (quit_ || app_->exitRequested()) break;
+        const double now = clock_.nowMs();
+        if (now + 0.5 < next) continue;
+        frame();
+        next += kFrameMs;
+        if (now - next > 100) next = now + kFrameMs;  // fell behind: do not run a burst
+    }
+    return 0;
+}
+
+}  // namespace platform::desktop

@@ -1,0 +1,74 @@
+#pragma once
+// The desktop platform: an SDL2 window showing the compositor's image, mouse and touch
+// as one pointer, the keyboard, keep-awake, and the main loop at 30 ticks a second
+// that sleeps between frames and presents only the damaged rectangles.
+#include <memory>
+#include <string>
+
+#include "platform/app_control.h"
+#include "platform/clock.h"
+#include "platform/common/package_scene_loader.h"
+#include "platform/random.h"
+#include "platform/timer.h"
+#include "render/compositor.h"
+#include "scene/stage.h"
+
+struct SDL_Window;
+
+namespace platform::desktop {
+
+struct WindowOptions {
+    std::string packageDir;
+    bool windowed = false;
+    int width = 540, height = 960;
+    std::string title = "Lullora";
+};
+
+class WindowHost {
+public:
+    explicit WindowHost(WindowOptions options);
+    ~WindowHost();
+    WindowHost(const WindowHost&) = delete;
+    WindowHost& operator=(const WindowHost&) = delete;
+
+    // Opens the window; false (with a diagnostic line) when there is no display.
+    bool open();
+    // The display's resolution in pixels (0 x 0 before open()).
+    int displayWidth() const { return displayW_; }
+    int displayHeight() const { return displayH_; }
+
+    scene::Stage& stage() { return stage_; }
+    // Runs until the app exits or the window is closed. Returns the process status.
+    int run();
+
+    struct Stats {
+        long frames = 0, presented = 0;
+        double firstPresentMs = -1;  // from construction to the first presented frame
+    };
+    const Stats& stats() const { return stats_; }
+
+private:
+    class Control;
+    void handleEvents(double waitMs);
+    void frame();
+    void present(const render::DamageList& damage);
+    void resize();
+    scene::Point toStage(int px, int py) const;
+
+    WindowOptions options_;
+    SDL_Window* window_ = nullptr;
+    int displayW_ = 0, displayH_ = 0;
+    scene::Stage stage_;
+    SystemClock clock_;
+    TimerService timers_{clock_};
+    std::unique_ptr<Control> app_;
+    Random random_;
+    PackageSceneLoader loader_;
+    render::Compositor compositor_;
+    double startMs_;
+    bool quit_ = false;
+    bool needFull_ = true;
+    Stats stats_;
+};
+
+}  // namespace platform::desktop

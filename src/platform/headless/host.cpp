@@ -1,0 +1,88 @@
+#include "platform/headless/host.h"
+
+#include <sstream>
+
+#include "platform/main_queue.h"
+#include "platform/scene_loader.h"
+
+namespace platform::headless {
+
+std::vector<PointerStep> parsePointerScript(const std::string& text) {
+    std::vector<PointerStep> steps;
+    std::string norm = text;
+    for (char& c : norm)
+        if (c == ';' || c == ',' || c == '\n') c = ' ';
+    std::istringstream in(norm);
+    std::string word;
+    while (in >> word) {
+        PointerStep s;
+        if (word == "press" || word == "move" || word == "release") {
+            s.kind = word == "press" ? PointerStep::Press : word == "move" ? PointerStep::Move : PointerStep::Release;
+            if (!(in >> s.x >> s.y)) break;
+        } else if (word == "wait") {
+            s.kind = PointerStep::Wait;
+            if (!(in >> s.ticks)) break;
+        } else {
+            continue;
+        }
+        steps.push_back(s);
+    }
+    return steps;
+}
+
+Host::Host(HostOptions o) : random_(o.seed), loader_(o.packageDir) {
+    compositor_.setTarget(o.width, o.height);
+    setApp(&app_);
+    setRandom(&random_);
+    setDefaultTimers(&timers_);
+    setSceneLoader(&loader_);
+    if (o.stores) setStores(o.stores);
+}
+
+Host::~Host() {
+    // Work still queued belongs to this run only.
+    mainQueue().drain();
+    setApp(nullptr);
+    setRandom(nullptr);
+    setDefaultTimers(nullptr);
+    setSceneLoader(nullptr);
+    setStores(nullptr);
+}
+
+void Host::tick() {
+    clock_.advance(kTickMs);
+    mainQueue().drain();
+    timers_.runDue();
+    stage_.tick();
+}
+
+void Host::runTicks(int n) {
+    for (int i = 0; i < n && !app_.exitRequested(); ++i) tick();
+}
+
+void Host::advanceMs(double ms) {
+    const double end = clock_.nowMs() + ms;
+    while (clock_.nowMs() + 1e-6 < end && !app_.exitRequested()) tick();
+}
+
+void Host::press(double x, double y) { stage_.pointerDown({x, y}); }
+void Host::move(double x, double y) { stage_.pointerMove({x, y}); }
+void Host::release(double x, double y) { stage_.pointerUp({x, y}); }
+
+void Host::run(const std::vector<PointerStep>& script) {
+    for (auto& s : script) {
+        switch (s.kind) {
+            case PointerStep::Press: press(s.x, s.y); break;
+            case PointerStep::Move: move(s.x, s.y); break;
+            case PointerStep::Release: release(s.x, s.y); break;
+            case PointerStep::Wait: runTicks(s.ticks); break;
+        }
+    }
+}
+
+bool Host::screenshot(const std::string& path) {
+    compositor_.renderFull(stage_.root());
+    return compositor_.writePng(path);
+}
+
+}  // namespace platform::headless

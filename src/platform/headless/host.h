@@ -1,0 +1,77 @@
+#pragma once
+// The headless platform: the app's main loop on a virtual clock, scripted pointer input,
+// a seeded random source, device facts given by the caller, frames written to PNG.
+// A test advances time by ticks or milliseconds; every run gives the same result.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/app_control.h"
+#include "platform/clock.h"
+#include "platform/common/package_scene_loader.h"
+#include "platform/random.h"
+#include "platform/store.h"
+#include "platform/timer.h"
+#include "render/compositor.h"
+#include "scene/stage.h"
+
+namespace platform::headless {
+
+struct HostOptions {
+    std::string packageDir;      // where the compiled scene and music are
+    int width = 480, height = 853;  // pixels of the frames written
+    std::uint64_t seed = 1;
+    StoreProvider* stores = nullptr;  // nullptr: memory-only stores
+};
+
+// One step of a pointer script, in stage units.
+struct PointerStep {
+    enum Kind { Press, Move, Release, Wait } kind = Wait;
+    double x = 0, y = 0;
+    int ticks = 0;  // Wait
+};
+// "press 100 200; move 120 200; release 120 200; wait 30" -> steps. Unknown words are skipped.
+std::vector<PointerStep> parsePointerScript(const std::string& text);
+
+class Host {
+public:
+    explicit Host(HostOptions options = {});
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    scene::Stage& stage() { return stage_; }
+    VirtualClock& clock() { return clock_; }
+    TimerService& timers() { return timers_; }
+    AppControl& app() { return app_; }
+    Random& random() { return random_; }
+    PackageSceneLoader& loader() { return loader_; }
+    render::Compositor& compositor() { return compositor_; }
+
+    // One frame: work posted to the main loop, due timers, then one tick of the scene.
+    void tick();
+    void runTicks(int n);
+    // Ticks until `ms` of virtual time have passed.
+    void advanceMs(double ms);
+
+    void press(double x, double y);
+    void move(double x, double y);
+    void release(double x, double y);
+    void run(const std::vector<PointerStep>& script);
+
+    // Renders the present frame and writes it.
+    bool screenshot(const std::string& path);
+
+    static constexpr double kTickMs = 1000.0 / scene::Stage::kTicksPerSecond;
+
+private:
+    scene::Stage stage_;
+    VirtualClock clock_;
+    TimerService timers_{clock_};
+    AppControl app_;
+    Random random_;
+    PackageSceneLoader loader_;
+    render::Compositor compositor_;
+};
+
+}  // namespace platform::headless
