@@ -1,0 +1,36 @@
+// Where the app finds the backends' implementations of the interfaces.
+#include "platform/ads.h"
+#include "platform/network.h"
+#include "platform/sound.h"
+
+namespace platform {
+
+namespace {
+SoundSystem* g_sound = nullptr;
+Http* g_http = nullptr;
+XmlReader* g_xml = nullptr;
+UrlOpener* g_url = nullptr;
+Package* g_package = nullptr;
+AdExtension* g_ads = nullptr;
+}  // namespace
+
+SoundSystem* soundSystem() { return g_sound; }
+void setSoundSystem(SoundSystem* s) { g_sound = s; }
+Http* http() { return g_http; }
+void setHttp(Http* h) { g_http = h; }
+XmlReader* xmlReader() { return g_xml; }
+void setXmlReader(XmlReader* x) { g_xml = x; }
+UrlOpener* urlOpener() { return g_url; }
+void setUrlOpener(UrlOpener* u) { g_url = u; }
+Package* package() { return g_package; }
+void setPackage(Package* p) { g_package = p; }
+AdExtension* ads() { return g_ads; }
+void setAds(AdExtension* a) { g_ads = a; }
+
+const XmlElement* XmlElement::child(const std::string& qualifiedName) const {
+    for (auto& c : children)
+        if (c->name == qualifiedName) return c.get();
+    return nullptr;
+}
+
+}  // namespace platform
