@@ -1,0 +1,136 @@
+#include "render/compositor.h"
+
+#include <cairo.h>
+
+#include "render/damage.h"
+#include "render/draw_list.h"
+#include "render/layers.h"
+#include "render/paint.h"
+#include "render/raster.h"
+#include "render/raster_cache.h"
+
+namespace render {
+
+struct Compositor::Impl {
+    CompositorOptions opt;
+    StageView view = StageView::fit(0, 0);
+    std::unique_ptr<Raster> target;  // the frame
+    RasterCache rasters;
+    LayerCache layers;
+    DrawList last;               // the last frame's draw list
+    bool needFull = true;        // next frame redraws everything
+    const scene::Element* lastRoot = nullptr;
+    std::uint64_t lastRevision = 0;
+    std::uint64_t frame = 0;
+    CompositorStats stats;
+
+    void clearTo(cairo_t* cr) {
+        const std::uint32_t c = opt.night;
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_rgba(cr, ((c >> 16) & 0xff) / 255.0, ((c >> 8) & 0xff) / 255.0, (c & 0xff) / 255.0,
+                              ((c >> 24) & 0xff) / 255.0);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    }
+
+    DamageList frameOf(const scene::Element& root, bool full) {
+        if (!target) return {};
+        const bool idle = !full && !needFull && &root == lastRoot && scene::Element::globalRevision() == lastRevision;
+        if (idle) {
+            stats.damagedPixels = 0;
+            return {};
+        }
+        ++frame;
+        rasters.beginFrame(frame);
+        DrawList list = buildDrawList(root, view, rasters);
+        std::vector<DrawItem> comp =
+            layers.compose(list, frame, {opt.layers, opt.layerAfterFrames, opt.layerMinItems});
+
+        const PixelRect whole = view.target();
+        full = full || needFull || !opt.damage;
+        DamageList damage = full ? DamageList{whole} : mergeDamage(diffItems(last.items, list.items), whole);
+
+        if (!damage.empty()) {
+            cairo_t* cr = cairo_create(target->surface);
+            const bool all = damage.size() == 1 && damage[0] == whole;
+            PixelRect box;
+            if (!all) {
+                for (const auto& r : damage) {
+                    cairo_rectangle(cr, r.x, r.y, r.w, r.h);
+                    box = box.united(r);
+                }
+                cairo_clip(cr);
+            }
+            clearTo(cr);
+            for (const DrawItem& it : comp) {
+                if (!all) {
+                    if (!it.bounds.intersects(box)) continue;
+                    bool hit = false;
+                    for (const auto& r : damage)
+                        if ((hit = it.bounds.intersects(r))) break;
+                    if (!hit) continue;
+                }
+                paintItem(cr, it);
+            }
+            cairo_destroy(cr);
+            cairo_surface_flush(target->surface);
+            ++stats.frames;
+        }
+
+        stats.items = static_cast<long>(list.items.size());
+        stats.composited = static_cast<long>(comp.size());
+        stats.layers = layers.inUse();
+        stats.layersBuilt = layers.built();
+        stats.rasterised = rasters.rasterised();
+        stats.damagedPixels = 0;
+        for (const auto& r : damage) stats.damagedPixels += r.area();
+        last = std::move(list);
+        lastRoot = &root;
+        lastRevision = scene::Element::globalRevision();
+        needFull = false;
+        return damage;
+    }
+};
+
+Compositor::Compositor(CompositorOptions options) : impl_(std::make_unique<Impl>()) { impl_->opt = options; }
+Compositor::~Compositor() = default;
+
+void Compositor::setTarget(int width, int height) {
+    if (width == impl_->view.width && height == impl_->view.height && impl_->target) return;
+    impl_->view = StageView::fit(width, height);
+    impl_->target.reset();
+    if (width > 0 && height > 0) impl_->target = std::make_unique<Raster>(width, height);
+    impl_->last = {};
+    impl_->layers.clear();
+    impl_->needFull = true;
+}
+
+const StageView& Compositor::view() const { return impl_->view; }
+
+void Compositor::setOptions(const CompositorOptions& o) {
+    impl_->opt = o;
+    impl_->layers.clear();
+    impl_->needFull = true;
+}
+
+const CompositorOptions& Compositor::options() const { return impl_->opt; }
+
+DamageList Compositor::render(const scene::Element& root) { return impl_->frameOf(root, false); }
+DamageList Compositor::renderFull(const scene::Element& root) { return impl_->frameOf(root, true); }
+
+Image Compositor::image() const { return impl_->target ? impl_->target->image() : Image{}; }
+
+bool Compositor::writePng(const std::string& path) const {
+    if (!impl_->target) return false;
+    return cairo_surface_write_to_png(impl_->target->surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+}
+
+const DrawList& Compositor::drawList() const { return impl_->last; }
+
+std::string Compositor::dump(const scene::Element& root) {
+    return dumpDrawList(buildDrawList(root, impl_->view, impl_->rasters), root);
+}
+
+const CompositorStats& Compositor::stats() const { return impl_->stats; }
+
+}  // namespace render

@@ -1,0 +1,75 @@
+#pragma once
+// The one compositor: turns a scene tree into pixels on an image the size of the
+// target, for the window and for screenshots alike.
+//
+//   render::Compositor c;
+//   c.setTarget(1080, 1920);
+//   render::DamageList d = c.render(stage.root());  // rectangles to present
+//   c.writePng("shot.png");
+//
+// Each frame builds the draw list, keeps static subtrees as flattened layers, and
+// recomposites only the damaged rectangles; a frame where nothing changed does nothing.
+// Not thread-safe: one thread renders (the main loop's).
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "render/image.h"
+#include "render/stage_view.h"
+#include "scene/element.h"
+
+namespace render {
+
+struct DrawList;
+
+struct CompositorOptions {
+    std::uint32_t night = 0xff0b1030;  // 0xAARRGGBB, shown where no art is
+    bool layers = true;                // flatten static subtrees into layer images
+    bool damage = true;                // recomposite only what changed (false: every frame in full)
+    int layerAfterFrames = 10;         // a subtree unchanged this many frames ...
+    int layerMinItems = 8;             // ... with at least this many items becomes a layer
+};
+
+struct CompositorStats {
+    long frames = 0;           // frames that drew anything
+    long items = 0;            // draw-list items of the last frame
+    long composited = 0;       // images composited in the last frame's full list (layers count once)
+    long layers = 0;           // layers in use
+    long layersBuilt = 0;      // layer images made so far
+    long rasterised = 0;       // art and text rasters made so far
+    long damagedPixels = 0;    // area redrawn in the last frame
+};
+
+class Compositor {
+public:
+    explicit Compositor(CompositorOptions options = {});
+    ~Compositor();
+    Compositor(const Compositor&) = delete;
+    Compositor& operator=(const Compositor&) = delete;
+
+    // Target size in pixels; a change redraws everything on the next frame.
+    void setTarget(int width, int height);
+    const StageView& view() const;
+    void setOptions(const CompositorOptions& o);  // takes effect with a full redraw
+    const CompositorOptions& options() const;
+
+    // Draws a frame of the tree under `root` and returns what changed (empty: nothing).
+    DamageList render(const scene::Element& root);
+    // Draws the whole frame regardless of what changed; returns the whole target.
+    DamageList renderFull(const scene::Element& root);
+
+    Image image() const;  // the target's pixels (valid until the next setTarget)
+    bool writePng(const std::string& path) const;
+
+    // The last frame's draw list (its element pointers are valid while the scene is).
+    const DrawList& drawList() const;
+    // The draw list of `root` as text, one line per item (see dumpDrawList).
+    std::string dump(const scene::Element& root);
+    const CompositorStats& stats() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace render

@@ -1,0 +1,132 @@
+#include "render/damage.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace render {
+namespace {
+
+struct Key {
+    const scene::Element* e;
+    Slot slot;
+    bool operator==(const Key&) const = default;
+};
+struct KeyHash {
+    size_t operator()(const Key& k) const {
+        return std::hash<const void*>()(k.e) * 31 + static_cast<size_t>(k.slot);
+    }
+};
+
+constexpr size_t kExactMerge = 48;  // above this many rectangles, merge on tiles
+constexpr int kTile = 32;
+constexpr double kFullShare = 0.7;  // damage beyond this share of the target: redraw it all
+
+long unionWaste(const PixelRect& a, const PixelRect& b) {
+    return a.united(b).area() - (a.area() + b.area() - a.intersected(b).area());
+}
+
+void mergeExact(std::vector<PixelRect>& r) {
+    bool merged = true;
+    while (merged) {
+        merged = false;
+        for (size_t i = 0; i < r.size() && !merged; ++i)
+            for (size_t j = i + 1; j < r.size(); ++j) {
+                const bool touch = r[i].intersected(r[j]).area() > 0 ||
+                                   PixelRect{r[i].x - 1, r[i].y - 1, r[i].w + 2, r[i].h + 2}.intersects(r[j]);
+                if (!touch) continue;
+                const long waste = unionWaste(r[i], r[j]);
+                if (waste * 10 > r[i].united(r[j]).area()) continue;  // keep both: the union covers much else
+                r[i] = r[i].united(r[j]);
+                r.erase(r.begin() + static_cast<long>(j));
+                merged = true;
+                break;
+            }
+    }
+}
+
+std::vector<PixelRect> mergeTiles(const std::vector<PixelRect>& rects, const PixelRect& target) {
+    const int cols = (target.w + kTile - 1) / kTile, rows = (target.h + kTile - 1) / kTile;
+    std::vector<std::uint8_t> on(static_cast<size_t>(cols) * rows, 0);
+    for (const auto& r : rects)
+        for (int ty = (r.y - target.y) / kTile; ty <= (r.bottom() - 1 - target.y) / kTile; ++ty)
+            for (int tx = (r.x - target.x) / kTile; tx <= (r.right() - 1 - target.x) / kTile; ++tx)
+                on[static_cast<size_t>(ty) * cols + tx] = 1;
+    // Runs of tiles per row; a run continues the rectangle above when it spans the same columns.
+    std::vector<PixelRect> out;
+    std::vector<std::pair<std::pair<int, int>, size_t>> open, next;  // (first, last col) -> out index
+    for (int ty = 0; ty < rows; ++ty) {
+        next.clear();
+        for (int tx = 0; tx < cols;) {
+            if (!on[static_cast<size_t>(ty) * cols + tx]) { ++tx; continue; }
+            int end = tx;
+            while (end + 1 < cols && on[static_cast<size_t>(ty) * cols + end + 1]) ++end;
+            auto it = std::find_if(open.begin(), open.end(), [&](auto& o) { return o.first == std::make_pair(tx, end); });
+            if (it != open.end()) {
+                out[it->second].h += kTile;
+                next.push_back(*it);
+            } else {
+                out.push_back({target.x + tx * kTile, target.y + ty * kTile, (end - tx + 1) * kTile, kTile});
+                next.push_back({{tx, end}, out.size() - 1});
+            }
+            tx = end + 1;
+        }
+        std::swap(open, next);
+    }
+    for (auto& r : out) r = r.intersected(target);
+    return out;
+}
+
+}  // namespace
+
+std::vector<PixelRect> diffItems(const std::vector<DrawItem>& before, const std::vector<DrawItem>& after) {
+    std::vector<PixelRect> out;
+    std::unordered_map<Key, int, KeyHash> old;
+    old.reserve(before.size() * 2);
+    for (size_t i = 0; i < before.size(); ++i) old.emplace(Key{before[i].element, before[i].slot}, static_cast<int>(i));
+    std::vector<char> matched(before.size(), 0);
+    // Matched pairs in the new order; a pair out of the old order changed stacking.
+    std::vector<std::pair<int, int>> pairs;
+    for (size_t i = 0; i < after.size(); ++i) {
+        const DrawItem& a = after[i];
+        auto f = old.find(Key{a.element, a.slot});
+        if (f == old.end()) {
+            out.push_back(a.bounds);
+            continue;
+        }
+        const DrawItem& b = before[static_cast<size_t>(f->second)];
+        matched[static_cast<size_t>(f->second)] = 1;
+        if (!a.sameLook(b)) {
+            out.push_back(b.bounds);
+            out.push_back(a.bounds);
+        } else {
+            pairs.push_back({f->second, static_cast<int>(i)});
+        }
+    }
+    for (size_t i = 0; i < before.size(); ++i)
+        if (!matched[i]) out.push_back(before[i].bounds);
+    // Rank among unchanged pairs, old against new: any item whose rank moved is damaged.
+    std::vector<std::pair<int, int>> byOld = pairs;
+    std::sort(byOld.begin(), byOld.end());
+    for (size_t r = 0; r < pairs.size(); ++r)
+        if (byOld[r] != pairs[r]) out.push_back(after[static_cast<size_t>(pairs[r].second)].bounds),
+                                  out.push_back(after[static_cast<size_t>(byOld[r].second)].bounds);
+    return out;
+}
+
+DamageList mergeDamage(std::vector<PixelRect> rects, const PixelRect& target) {
+    std::vector<PixelRect> r;
+    r.reserve(rects.size());
+    for (auto& x : rects) {
+        PixelRect c = x.intersected(target);
+        if (!c.empty()) r.push_back(c);
+    }
+    if (r.empty()) return {};
+    if (r.size() <= kExactMerge) mergeExact(r);
+    if (r.size() > kExactMerge) r = mergeTiles(r, target);
+    long area = 0;
+    for (auto& x : r) area += x.area();
+    if (area >= static_cast<long>(kFullShare * static_cast<double>(target.area()))) return {target};
+    return r;
+}
+
+}  // namespace render

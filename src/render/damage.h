@@ -1,0 +1,19 @@
+#pragma once
+// Damaged rectangles between two frames' draw lists, and their merging.
+#include <vector>
+
+#include "render/draw_list.h"
+#include "render/image.h"
+
+namespace render {
+
+// Old and new bounds of every item that moved, changed image, alpha, clip or place in
+// the stacking order, appeared or vanished. Unmerged, possibly overlapping.
+std::vector<PixelRect> diffItems(const std::vector<DrawItem>& before, const std::vector<DrawItem>& after);
+
+// Merges rectangles (clipped to `target`) into few: overlapping ones whose union wastes
+// little become one; many small ones are gathered on a tile grid; when most of the target
+// is damaged the whole target is returned.
+DamageList mergeDamage(std::vector<PixelRect> rects, const PixelRect& target);
+
+}  // namespace render

@@ -1,0 +1,166 @@
+#include "render/draw_list.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "render/raster.h"
+#include "render/raster_cache.h"
+#include "scene/text_field.h"
+
+namespace render {
+
+const std::string& rasterId(const Raster& r) { return r.id; }
+Image rasterImage(const Raster& r) { return r.image(); }
+
+namespace {
+
+constexpr double kLim = 1 << 28;  // keeps far-off coordinates within int
+
+PixelRect outerPixels(const scene::Rect& r) {
+    if (r.empty()) return {};
+    const double l = std::floor(r.x), t = std::floor(r.y), rr = std::ceil(r.right()), b = std::ceil(r.bottom());
+    auto c = [](double v) { return static_cast<int>(std::clamp(v, -kLim, kLim)); };
+    return {c(l), c(t), c(rr) - c(l), c(b) - c(t)};
+}
+
+PixelRect roundPixels(const scene::Rect& r) {
+    if (r.empty()) return {};
+    auto c = [](double v) { return static_cast<int>(std::lround(std::clamp(v, -kLim, kLim))); };
+    const int l = c(r.x), t = c(r.y);
+    return {l, t, c(r.right()) - l, c(r.bottom()) - t};
+}
+
+bool near(double a, double b) { return std::fabs(a - b) < 1e-6; }
+
+struct Builder {
+    const StageView& view;
+    RasterCache& cache;
+    DrawList& out;
+    PixelRect target;
+
+    void item(const scene::Element& e, Slot slot, const scene::Matrix& m, double alpha, bool clipped,
+              const PixelRect& clip) {
+        const double ppu = std::max(std::hypot(m.a, m.b), std::hypot(m.c, m.d));
+        if (!(ppu > 1e-6) || !std::isfinite(ppu) || std::fabs(m.determinant()) < 1e-12) return;
+        const PixelRect visible = clipped ? target.intersected(clip) : target;
+        RasterPtr r;
+        if (slot == Slot::Art) {
+            const scene::Rect& b = e.art()->bounds;
+            PixelRect rough = outerPixels(m.mapRect(b));
+            rough = {rough.x - 2, rough.y - 2, rough.w + 4, rough.h + 4};
+            if (!rough.intersects(visible)) return;  // culled before it costs a raster
+            r = cache.art(e.art(), RasterCache::bucketFor(ppu, view.scale, b), view.scale);
+        } else {
+            const auto& t = *dynamic_cast<const scene::TextField*>(&e);
+            r = cache.text(t.text(), t.style(), RasterCache::bucketFor(ppu, view.scale, t.style().box), view.scale);
+        }
+        const double k = r->scale;
+        scene::Matrix im = m * scene::Matrix{1 / k, 0, 0, 1 / k, r->originX / k, r->originY / k};
+        const bool blit = near(im.a, 1) && near(im.d, 1) && near(im.b, 0) && near(im.c, 0);
+        if (blit) im = {1, 0, 0, 1, std::round(im.tx), std::round(im.ty)};
+        PixelRect bounds = outerPixels(im.mapRect({0, 0, double(r->width), double(r->height)}));
+        if (!blit) bounds = {bounds.x - 1, bounds.y - 1, bounds.w + 2, bounds.h + 2};  // filter reach
+        bounds = bounds.intersected(visible);
+        if (bounds.empty()) return;
+        DrawItem it;
+        it.element = &e;
+        it.slot = slot;
+        it.image = std::move(r);
+        it.matrix = m;
+        it.imageMatrix = im;
+        it.blit = blit;
+        it.alpha = alpha;
+        it.clipped = clipped;
+        if (clipped) it.clip = clip;
+        it.bounds = bounds;
+        out.items.push_back(std::move(it));
+    }
+
+    void walk(const scene::Element& e, const scene::Matrix& m, double parentAlpha, bool clipped, PixelRect clip) {
+        if (!e.visible() || e.isMask()) return;
+        const double alpha = parentAlpha * std::clamp(e.alpha(), 0.0, 1.0);
+        if (alpha < 1.0 / 512) return;
+        if (const scene::Element* mk = e.mask()) {
+            const PixelRect r = roundPixels(view.matrix().mapRect(mk->bounds(nullptr)));
+            clip = clipped ? clip.intersected(r) : r;
+            clipped = true;
+            if (clip.empty() || !clip.intersects(target)) return;
+        }
+        int node = -1;
+        if (!e.children().empty()) {
+            node = static_cast<int>(out.nodes.size());
+            NodeSpan n;
+            n.element = &e;
+            n.begin = static_cast<int>(out.items.size());
+            n.matrix = m;
+            n.parentAlpha = parentAlpha;
+            n.clipped = clipped;
+            n.clip = clip;
+            n.revision = e.subtreeRevision();
+            out.nodes.push_back(n);
+        }
+        if (e.art() && !e.art()->bounds.empty()) item(e, Slot::Art, m, alpha, clipped, clip);
+        if (auto* t = dynamic_cast<const scene::TextField*>(&e); t && !t->text().empty())
+            item(e, Slot::Text, m, alpha, clipped, clip);
+        for (const auto& c : e.children()) walk(*c, m * c->localMatrix(), alpha, clipped, clip);
+        if (node >= 0) {
+            out.nodes[node].end = static_cast<int>(out.items.size());
+            out.nodes[node].nodeEnd = static_cast<int>(out.nodes.size());
+        }
+    }
+};
+
+}  // namespace
+
+DrawList buildDrawList(const scene::Element& root, const StageView& view, RasterCache& cache) {
+    DrawList out;
+    Builder b{view, cache, out, view.target()};
+    b.walk(root, view.matrix() * root.globalMatrix(), 1.0, false, {});
+    return out;
+}
+
+std::string elementPath(const scene::Element& e, const scene::Element& root) {
+    std::vector<std::string> parts;
+    for (const scene::Element* p = &e; p && p != &root; p = p->parent()) {
+        if (!p->name().empty()) parts.push_back(p->name());
+        else parts.push_back("#" + std::to_string(p->parent() ? p->parent()->childIndex(p) : 0));
+    }
+    if (parts.empty()) return ".";
+    std::string s;
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
+        if (!s.empty()) s += '/';
+        s += *it;
+    }
+    return s;
+}
+
+namespace {
+std::string num(double v) {
+    char b[40];
+    std::snprintf(b, sizeof b, "%.2f", v);
+    std::string s = b;
+    if (s == "-0.00") s = "0.00";
+    return s;
+}
+}  // namespace
+
+std::string dumpDrawList(const DrawList& list, const scene::Element& root) {
+    std::string s;
+    for (const DrawItem& it : list.items) {
+        const auto& m = it.matrix;
+        s += elementPath(*it.element, root);
+        s += ' ' + (it.image ? it.image->id : std::string("-"));
+        s += " m=[" + num(m.a) + ' ' + num(m.b) + ' ' + num(m.c) + ' ' + num(m.d) + ' ' + num(m.tx) + ' ' + num(m.ty) + ']';
+        s += " a=" + num(it.alpha);
+        if (it.clipped)
+            s += " clip=[" + std::to_string(it.clip.x) + ' ' + std::to_string(it.clip.y) + ' ' + std::to_string(it.clip.w) +
+                 ' ' + std::to_string(it.clip.h) + ']';
+        else
+            s += " clip=none";
+        s += '\n';
+    }
+    return s;
+}
+
+}  // namespace render

@@ -1,0 +1,56 @@
+#pragma once
+// Layers: a subtree whose items stay the same for a while is flattened into one image
+// in target pixels and composited in their place. A layer is dropped as soon as any of
+// its items changes; the flattened pixels equal the items drawn one by one.
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "render/draw_list.h"
+
+namespace render {
+
+struct Raster;
+
+class LayerCache {
+public:
+    struct Policy {
+        bool enabled = true;
+        int afterFrames = 10;
+        int minItems = 8;
+    };
+
+    // The list to composite for this frame: items, with layers in place of static subtrees.
+    std::vector<DrawItem> compose(const DrawList& list, std::uint64_t frame, const Policy& policy);
+    void clear() { states_.clear(); }
+    long inUse() const { return inUse_; }
+    long built() const { return built_; }
+
+private:
+    struct Sig {
+        const Raster* image;
+        scene::Matrix m;
+        double alpha;
+        bool clipped;
+        PixelRect clip;
+        bool operator==(const Sig&) const = default;
+    };
+    struct State {
+        std::uint64_t revision = 0, seen = 0;
+        scene::Matrix matrix;
+        double parentAlpha = 1;
+        bool clipped = false;
+        PixelRect clip;
+        int stable = 0;
+        std::shared_ptr<Raster> image;
+        PixelRect rect;
+        std::vector<Sig> sigs;
+    };
+    void flatten(State& s, const DrawList& list, const NodeSpan& n);
+
+    std::unordered_map<const scene::Element*, State> states_;
+    long inUse_ = 0, built_ = 0;
+};
+
+}  // namespace render

@@ -1,0 +1,30 @@
+#pragma once
+// A rasterised image (art, text or a flattened layer) on a cairo image surface.
+// Raster pixel (px, py) shows local point ((px + originX) / scale, (py + originY) / scale).
+#include <cairo.h>
+
+#include <memory>
+#include <string>
+
+#include "render/image.h"
+
+namespace render {
+
+struct Raster {
+    Raster(int w, int h);
+    ~Raster();
+    Raster(const Raster&) = delete;
+    Raster& operator=(const Raster&) = delete;
+
+    cairo_surface_t* surface = nullptr;
+    int width = 0, height = 0;
+    int originX = 0, originY = 0;  // raster origin on the scale's pixel grid
+    double scale = 1;              // raster pixels per local unit
+    std::string id;                // readable, for draw-list dumps
+
+    Image image() const;
+};
+
+using RasterPtr = std::shared_ptr<const Raster>;
+
+}  // namespace render

@@ -1,0 +1,49 @@
+#pragma once
+// Rasters of art and text, made once per (source, scale bucket) and kept while used.
+// Buckets are quarter octaves around the stage scale, so unscaled art on the stage is
+// rasterised at exactly the target's scale and scaled art at most 19% above it.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "render/draw_list.h"
+#include "scene/art.h"
+#include "scene/symbol.h"
+
+namespace render {
+
+class RasterCache {
+public:
+    // Bucket for `pixelsPerUnit` and its raster scale; `extent` (local units) caps the size.
+    static int bucketFor(double pixelsPerUnit, double stageScale, const scene::Rect& extent);
+    static double bucketScale(int bucket, double stageScale);
+
+    RasterPtr art(const scene::ArtPtr& art, int bucket, double stageScale);
+    RasterPtr text(const std::string& text, const scene::TextStyle& style, int bucket, double stageScale);
+    // Stamps later lookups with `frame`; now and then drops rasters unused for `keepFrames`.
+    void beginFrame(std::uint64_t frame, std::uint64_t keepFrames = 150);
+    void clear();
+
+    long rasterised() const { return made_; }  // rasters made so far
+    size_t size() const { return arts_.size() + texts_.size(); }
+
+private:
+    struct ArtEntry {
+        scene::ArtPtr hold;  // keeps the key's address from being reused
+        RasterPtr raster;
+        std::uint64_t used = 0;
+    };
+    struct TextEntry {
+        RasterPtr raster;
+        std::uint64_t used = 0;
+    };
+    std::map<std::pair<const scene::Art*, int>, ArtEntry> arts_;
+    std::unordered_map<std::string, TextEntry> texts_;
+    std::uint64_t frame_ = 0;
+    double stageScale_ = 0;
+    long made_ = 0;
+};
+
+}  // namespace render
