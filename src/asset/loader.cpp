@@ -16,7 +16,7 @@ const Sound* Asset::sound(const std::string& id) const {
     return it == sounds_.end() ? nullptr : &it->second;
 }
 
-std::string stripQuery(const std::string& address) { return address.substr(0, address.find('?')); }
+std::string stripQuery(const std::string& address) { return address.substr(0, address.find_first_of("?#")); }
 
 LoadResult loadFromMemory(std::span<const std::uint8_t> bytes) {
     LoadResult r;

@@ -41,7 +41,7 @@ struct LoadResult {
     explicit operator bool() const { return ok(); }
 };
 
-// The file part of an address: everything before the first '?' ("main?ran=1234" -> "main").
+// The file part of an address: everything before the first "?" or "#" ("main?ran=1234" -> "main").
 std::string stripQuery(const std::string& address);
 
 // Loads the asset at `address` (a path, optionally followed by a query, which is ignored).
