@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "SolutionMain.h"
+#include "quorvel/container/content/stageUiControl.h"
 #include "platform/random.h"
 
 namespace quorvel::container::content {
@@ -42,10 +43,15 @@ void mainContent::FloadComplete() {
 }
 
 void mainContent::Fstart() {
-    // Controllers in their order; each slot is filled as its controller is built:
-    // 1 clickArea, 2 mainTotalEvent, 3 adContent, 4 playMusicEffectSnd (then listen for
-    // its first "musicLoadComplete" to create treeVol and natureVol), 5 snowMotion
-    // ("rerede" only), 6 stageUiControl, 7 moonTimer with moon_mc (sun_mc for "spring").
+    // Controllers in their order, each given the scene root. Slots still empty are
+    // filled as their controllers are built:
+    // 1 clickArea, 2 mainTotalEvent, 3 adContent, 4 playMusicEffectSnd, 5 listen for its
+    // first "musicLoadComplete" (then treeVol and natureVol), 6 snowMotion ("rerede" only).
+    // 7:
+    stageUiControlObj = std::make_shared<stageUiControl>(content);
+    stageUiControlObj->FstageUiControl();
+    // 8 moonTimer with moon_mc (sun_mc for "spring").
+    // 9:
     if (scene::Element* volTree = content->find("ground_mc/ground_mc/tree_mc/vol_tree_mc")) volTree->setVisible(false);
 }
 
