@@ -43,12 +43,20 @@ struct Compositor::Impl {
         ++frame;
         rasters.beginFrame(frame);
         DrawList list = buildDrawList(root, view, rasters);
+        std::vector<PixelRect> changed;
         std::vector<DrawItem> comp =
-            layers.compose(list, frame, {opt.layers, opt.layerAfterFrames, opt.layerMinItems});
+            layers.compose(list, frame, {opt.layers, opt.layerAfterFrames, opt.layerMinItems}, changed);
 
         const PixelRect whole = view.target();
         full = full || needFull || !opt.damage;
-        DamageList damage = full ? DamageList{whole} : mergeDamage(diffItems(last.items, list.items), whole);
+        DamageList damage;
+        if (full) {
+            damage = {whole};
+        } else {
+            std::vector<PixelRect> rects = diffItems(last.items, list.items);
+            rects.insert(rects.end(), changed.begin(), changed.end());
+            damage = mergeDamage(std::move(rects), whole);
+        }
 
         if (!damage.empty()) {
             cairo_t* cr = cairo_create(target->surface);

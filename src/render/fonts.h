@@ -1,17 +1,17 @@
 #pragma once
 // The fonts text fields draw with: DejaVu Sans (regular, bold) and Noto Sans CJK
 // (regular, bold), loaded once through FreeType and kept for the process's life.
-#include <cairo.h>
-
 #include <string>
 #include <vector>
+
+struct _cairo_font_face;  // cairo_font_face_t
 
 namespace render {
 
 struct FontFace {
     std::string file;
     void* ft = nullptr;  // FT_Face
-    cairo_font_face_t* cairo = nullptr;
+    _cairo_font_face* cairo = nullptr;
     double unitsPerEm = 1000, ascender = 0.9, descender = 0.25;  // descender positive, in em
 
     unsigned glyphIndex(char32_t cp) const;  // 0 when the face lacks it

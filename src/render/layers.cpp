@@ -1,5 +1,7 @@
 #include "render/layers.h"
 
+#include <algorithm>
+
 #include "render/paint.h"
 #include "render/raster.h"
 
@@ -42,7 +44,8 @@ void LayerCache::flatten(State& s, const DrawList& list, const NodeSpan& n) {
     ++built_;
 }
 
-std::vector<DrawItem> LayerCache::compose(const DrawList& list, std::uint64_t frame, const Policy& policy) {
+std::vector<DrawItem> LayerCache::compose(const DrawList& list, std::uint64_t frame, const Policy& policy,
+                                          std::vector<PixelRect>& changed) {
     std::vector<DrawItem> out;
     out.reserve(list.items.size());
     inUse_ = 0;
@@ -84,6 +87,15 @@ std::vector<DrawItem> LayerCache::compose(const DrawList& list, std::uint64_t fr
         ++inUse_;
         ni = static_cast<size_t>(n.nodeEnd);
     }
+    // Layers that came or went since the last frame.
+    std::vector<std::pair<const Raster*, PixelRect>> shown;
+    for (auto& c : chosen) shown.push_back({c.item.image.get(), c.item.bounds});
+    for (auto& l : shown)
+        if (std::find(shown_.begin(), shown_.end(), l) == shown_.end()) changed.push_back(l.second);
+    for (auto& l : shown_)
+        if (std::find(shown.begin(), shown.end(), l) == shown.end()) changed.push_back(l.second);
+    shown_ = std::move(shown);
+
     size_t next = 0;
     for (size_t i = 0; i < list.items.size();) {
         if (next < chosen.size() && static_cast<size_t>(chosen[next].begin) == i) {

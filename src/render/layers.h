@@ -22,8 +22,14 @@ public:
     };
 
     // The list to composite for this frame: items, with layers in place of static subtrees.
-    std::vector<DrawItem> compose(const DrawList& list, std::uint64_t frame, const Policy& policy);
-    void clear() { states_.clear(); }
+    // `changed` receives the areas where a layer appeared, was rebuilt or went away: their
+    // pixels may differ from the items' by rounding, so they are redrawn whole.
+    std::vector<DrawItem> compose(const DrawList& list, std::uint64_t frame, const Policy& policy,
+                                  std::vector<PixelRect>& changed);
+    void clear() {
+        states_.clear();
+        shown_.clear();
+    }
     long inUse() const { return inUse_; }
     long built() const { return built_; }
 
@@ -50,6 +56,7 @@ private:
     void flatten(State& s, const DrawList& list, const NodeSpan& n);
 
     std::unordered_map<const scene::Element*, State> states_;
+    std::vector<std::pair<const Raster*, PixelRect>> shown_;  // layers composited last frame
     long inUse_ = 0, built_ = 0;
 };
 

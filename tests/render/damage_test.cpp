@@ -1,1 +1,207 @@
+// Damaged rectangles, idle frames and layers, checked against full redraws pixel for pixel.
 #include <gtest/gtest.h>
+
+#include <random>
+
+#include "fixtures.h"
+#include "render/damage.h"
+#include "support/golden.h"
+
+namespace {
+
+using render::PixelRect;
+
+// A night backdrop, a static group of many items (a layer candidate) and free sprites.
+struct Scene {
+    scene::ElementPtr root = scene::Element::create();
+    scene::Element* hills = nullptr;
+    std::vector<scene::Element*> sprites;
+    std::shared_ptr<scene::TextField> text;
+    scene::Element* window = nullptr;
+
+    Scene() {
+        root->addChild(rt::sprite("sky", rt::boxArt("sky", 480, 500, "#1a2660")));
+        hills = root->addChild(scene::Element::create());
+        hills->setName("hills");
+        for (int i = 0; i < 12; ++i)
+            hills->addChild(rt::sprite("h" + std::to_string(i), rt::discArt("hill", 60, "#dde6f6", "#8090c0"),
+                                       i * 40.0, 520 + (i % 3) * 30));
+        for (int i = 0; i < 10; ++i) {
+            auto s = root->addChild(rt::sprite("s" + std::to_string(i), rt::discArt("flake", 8, "#ffffff", "#a0b0ff"),
+                                               30 + i * 40.0, 100 + i * 20.0));
+            sprites.push_back(s);
+        }
+        text = rt::label("readout", "0:45", 30, 200);
+        text->setPosition(60, 300);
+        root->addChild(text);
+        window = root->addChild(rt::sprite("window", rt::boxArt("win", 70, 40, "#000000"), 60, 300));
+        text->setMask(window);
+    }
+};
+
+bool samePixels(const render::Image& a, const render::Image& b) {
+    return a.width == b.width && a.height == b.height && render::golden::countDiffering(a, b, 0) == 0;
+}
+
+bool covered(const PixelRect& r, const render::DamageList& d) {
+    // Every pixel of r lies in some damage rectangle.
+    for (int y = r.y; y < r.bottom(); ++y)
+        for (int x = r.x; x < r.right(); ++x) {
+            bool in = false;
+            for (auto& q : d) in = in || (x >= q.x && x < q.right() && y >= q.y && y < q.bottom());
+            if (!in) return false;
+        }
+    return true;
+}
+
+// A box sprite on an empty stage at scale 1 (480 x 854: stage y 0 sits at pixel 0.335).
+struct OneSprite : ::testing::Test {
+    scene::ElementPtr root = scene::Element::create();
+    scene::Element* box = root->addChild(rt::sprite("box", rt::boxArt("box", 20, 10, "#ffcc00"), 100, 100));
+    render::Compositor c{rt::options(false, true)};
+    void SetUp() override {
+        c.setTarget(480, 854);
+        c.render(*root);
+    }
+};
+
+TEST_F(OneSprite, DamageIsExactlyTheOldAndNewPlaceOfAMovedSprite) {
+    struct Case {
+        const char* name;
+        double x, y;
+        render::DamageList want;
+    } cases[] = {
+        {"far away: two rectangles", 300, 400, {{100, 100, 20, 10}, {300, 400, 20, 10}}},
+        {"a step sideways: their union", 305, 400, {{300, 400, 25, 10}}},
+        {"back where it was before", 100, 100, {{100, 100, 25 + 180, 10}}},
+    };
+    // The last case moves from (305,400) to (100,100): again two rectangles.
+    cases[2].want = {{305, 400, 20, 10}, {100, 100, 20, 10}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        box->setPosition(k.x, k.y);
+        auto d = c.render(*root);
+        std::sort(d.begin(), d.end(), [](auto& a, auto& b) { return a.y < b.y; });
+        auto want = k.want;
+        std::sort(want.begin(), want.end(), [](auto& a, auto& b) { return a.y < b.y; });
+        EXPECT_EQ(d, want);
+    }
+}
+
+TEST_F(OneSprite, UnchangedFrameReportsNothingAndDrawsNothing) {
+    const long frames = c.stats().frames;
+    EXPECT_TRUE(c.render(*root).empty());
+    box->setX(box->x());  // same value: no change
+    EXPECT_TRUE(c.render(*root).empty());
+    EXPECT_EQ(c.stats().frames, frames);
+    // A change that draws nothing different (off screen) damages nothing.
+    auto off = root->addChild(rt::sprite("off", rt::boxArt("box", 20, 10, "#ffcc00"), -500, 0));
+    c.render(*root);
+    off->setX(-600);
+    EXPECT_TRUE(c.render(*root).empty());
+    // A new target size redraws everything.
+    c.setTarget(240, 427);
+    EXPECT_EQ(c.render(*root), (render::DamageList{{0, 0, 240, 427}}));
+}
+
+TEST_F(OneSprite, ChangesThatKeepBoundsStillDamage) {
+    auto other = root->addChild(rt::sprite("other", rt::boxArt("other", 20, 10, "#00ccff"), 110, 100));
+    c.render(*root);
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"alpha", [&] { box->setAlpha(0.5); }},
+        {"art", [&] { box->setArt(rt::boxArt("box2", 20, 10, "#ff0000")); }},
+        {"stacking", [&] { root->setChildIndex(other, 0); }},
+        {"hidden", [&] { box->setVisible(false); }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        k.change();
+        const auto d = c.render(*root);
+        ASSERT_FALSE(d.empty());
+        EXPECT_TRUE(covered({100, 100, 20, 10}, d));
+    }
+}
+
+// Random edits frame after frame: a compositor drawing damage only must show what one
+// redrawing everything shows, with and without layers.
+TEST(Damage, DamageOnlyFramesEqualFullFramesPixelForPixel) {
+    for (bool layers : {false, true}) {
+        SCOPED_TRACE(layers ? "layers" : "no layers");
+        Scene s;
+        render::Compositor partial{rt::options(layers, true)}, full{rt::options(layers, false)};
+        partial.setTarget(240, 427);
+        full.setTarget(240, 427);
+        std::mt19937 rng(7);
+        auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+        long damaged = 0;
+        for (int f = 0; f < 40; ++f) {
+            for (int k = 0; k < 3; ++k) {
+                auto* sp = s.sprites[static_cast<size_t>(pick(10))];
+                switch (pick(8)) {
+                    case 0: sp->setPosition(sp->x() + pick(21) - 10, sp->y() + pick(21) - 10); break;
+                    case 1: sp->setRotation(pick(360)); break;
+                    case 2: sp->setScale(0.5 + pick(10) * 0.2); break;
+                    case 3: sp->setAlpha(pick(5) * 0.25); break;
+                    case 4: sp->setVisible(!sp->visible()); break;
+                    case 5: s.root->setChildIndex(sp, pick(s.root->numChildren())); break;
+                    case 6: s.text->setText(std::to_string(pick(60)) + ":0" + std::to_string(pick(10))); break;
+                    case 7: s.window->setX(40 + pick(40)); break;
+                }
+            }
+            if (f == 30) s.hills->childAt(3)->setY(500);  // breaks the layer once
+            partial.render(*s.root);
+            full.render(*s.root);
+            damaged += partial.stats().damagedPixels;
+            if (!samePixels(partial.image(), full.image())) {  // leave both for a look
+                render::golden::writePng(partial.image(), "damage_partial.png");
+                render::golden::writePng(full.image(), "damage_full.png");
+            }
+            ASSERT_TRUE(samePixels(partial.image(), full.image())) << "frame " << f;
+        }
+        EXPECT_LT(damaged, 40L * 240 * 427 / 2);  // damage did most frames only in part
+        if (layers) EXPECT_GE(partial.stats().layersBuilt, 2);
+    }
+}
+
+TEST(Damage, LayersDrawTheSamePixelsAsSeparateItems) {
+    Scene s;
+    render::Compositor flat{rt::options(true, false)}, plain{rt::options(false, false)};
+    flat.setTarget(300, 400);
+    plain.setTarget(300, 400);
+    for (int f = 0; f < 5; ++f) {
+        s.sprites[0]->setX(50 + f * 7);
+        flat.render(*s.root);
+        plain.render(*s.root);
+    }
+    EXPECT_EQ(flat.stats().layers, 1);  // the hills
+    EXPECT_EQ(plain.stats().layers, 0);
+    EXPECT_LT(flat.stats().composited, plain.stats().composited);
+    EXPECT_EQ(render::golden::countDiffering(flat.image(), plain.image(), 1), 0);
+    // The same draw list either way: layers are not items.
+    EXPECT_EQ(flat.dump(*s.root), plain.dump(*s.root));
+}
+
+TEST(Damage, ManySmallRectanglesMergeToCoverEveryOne) {
+    const PixelRect target{0, 0, 1080, 1920};
+    std::vector<PixelRect> in;
+    std::mt19937 rng(3);
+    for (int i = 0; i < 300; ++i)
+        in.push_back({static_cast<int>(rng() % 1060), static_cast<int>(rng() % 1900), 12, 12});
+    const auto out = render::mergeDamage(in, target);
+    EXPECT_LT(out.size(), in.size());
+    long area = 0;
+    for (auto& r : out) {
+        EXPECT_TRUE(target.contains(r));
+        area += r.area();
+    }
+    EXPECT_LT(area, target.area() / 2);
+    for (auto& r : in) ASSERT_TRUE(covered(r, out));
+    // Damage over most of the target becomes the whole target; outside it, nothing.
+    EXPECT_EQ(render::mergeDamage({{0, 0, 1000, 1800}}, target), (render::DamageList{target}));
+    EXPECT_TRUE(render::mergeDamage({{-50, -50, 40, 40}, {0, 0, 0, 10}}, target).empty());
+}
+
+}  // namespace

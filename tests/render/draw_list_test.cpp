@@ -1,1 +1,153 @@
+// The draw list: transforms, stacking, masks, visibility, alpha and culling.
 #include <gtest/gtest.h>
+
+#include "fixtures.h"
+#include "render/raster_cache.h"
+
+namespace {
+
+using rt::boxArt;
+using rt::sprite;
+
+std::vector<std::string> paths(const render::DrawList& l, const scene::Element& root) {
+    std::vector<std::string> out;
+    for (auto& it : l.items) out.push_back(render::elementPath(*it.element, root));
+    return out;
+}
+
+void expectMatrix(const scene::Matrix& a, const scene::Matrix& b) {
+    EXPECT_NEAR(a.a, b.a, 1e-9);
+    EXPECT_NEAR(a.b, b.b, 1e-9);
+    EXPECT_NEAR(a.c, b.c, 1e-9);
+    EXPECT_NEAR(a.d, b.d, 1e-9);
+    EXPECT_NEAR(a.tx, b.tx, 1e-9);
+    EXPECT_NEAR(a.ty, b.ty, 1e-9);
+}
+
+struct DrawListTest : ::testing::Test {
+    render::RasterCache cache;
+    scene::ElementPtr root = scene::Element::create();
+    render::DrawList build(int w = 960, int h = 1707) {
+        return render::buildDrawList(*root, render::StageView::fit(w, h), cache);
+    }
+};
+
+TEST_F(DrawListTest, OwnArtUnderChildrenLaterChildrenOnTopWithComposedTransforms) {
+    auto group = root->addChild(sprite("group", boxArt("panel", 50, 50, "#223344"), 100, 50));
+    group->setScale(2);
+    auto a = group->addChild(sprite("a", boxArt("a", 10, 10, "#ff0000"), 10, 0));
+    a->setRotation(90);
+    group->addChild(sprite("", boxArt("b", 10, 10, "#00ff00"), 20, 20));
+    root->addChild(sprite("top", boxArt("top", 10, 10, "#0000ff"), 5, 5));
+
+    const auto list = build();
+    EXPECT_EQ(paths(list, *root), (std::vector<std::string>{"group", "group/a", "group/#1", "top"}));
+    const auto view = render::StageView::fit(960, 1707);
+    expectMatrix(list.items[1].matrix, view.matrix() * scene::Matrix{2, 0, 0, 2, 100, 50} *
+                                           scene::Matrix{0, 1, -1, 0, 10, 0});
+    // Rotated art is drawn resampled, unrotated art at this scale lands on whole pixels.
+    EXPECT_FALSE(list.items[1].blit);
+    EXPECT_TRUE(list.items[3].blit);
+    EXPECT_EQ(list.items[3].bounds, (render::PixelRect{10, 10, 20, 20}));
+}
+
+TEST_F(DrawListTest, MaskClipsTheMaskedSubtreeAndIsNotDrawn) {
+    auto panel = root->addChild(scene::Element::create());
+    panel->setName("panel");
+    panel->addChild(sprite("wide", boxArt("wide", 400, 100, "#ffffff"), 0, 0));
+    auto inner = panel->addChild(sprite("inner", boxArt("inner", 400, 100, "#ffffff"), 0, 50));
+    auto window = root->addChild(sprite("window", boxArt("win", 100, 40, "#000000"), 50, 30));
+    panel->setMask(window);
+    auto slit = root->addChild(sprite("slit", boxArt("slit", 20, 400, "#000000"), 60, 0));
+    inner->setMask(slit);  // nested: both masks apply
+
+    const auto list = build(480, 854);  // scale 1, stage origin at y 0.335
+    ASSERT_EQ(paths(list, *root), (std::vector<std::string>{"panel/wide", "panel/inner"}));
+    EXPECT_TRUE(list.items[0].clipped);
+    EXPECT_EQ(list.items[0].clip, (render::PixelRect{50, 30, 100, 40}));
+    EXPECT_EQ(list.items[0].bounds, (render::PixelRect{50, 30, 100, 40}));
+    EXPECT_EQ(list.items[1].clip, (render::PixelRect{60, 30, 20, 40}));
+    EXPECT_EQ(list.items[1].bounds, (render::PixelRect{60, 50, 20, 20}));
+
+    // A mask that misses its element leaves nothing of it.
+    window->setX(1000);
+    EXPECT_TRUE(build(480, 854).items.empty());
+}
+
+TEST_F(DrawListTest, InvisibleAndTransparentSubtreesAreSkippedAndAlphaMultiplies) {
+    auto parent = root->addChild(sprite("parent", boxArt("p", 10, 10, "#ffffff"), 10, 10));
+    auto child = parent->addChild(sprite("child", boxArt("c", 10, 10, "#ffffff"), 20, 0));
+    struct Case {
+        const char* name;
+        bool parentVisible;
+        double parentAlpha, childAlpha;
+        std::vector<double> alphas;  // of the items drawn
+    } cases[] = {
+        {"shown", true, 1, 1, {1, 1}},
+        {"parent hidden", false, 1, 1, {}},
+        {"parent transparent", true, 0, 1, {}},
+        {"child transparent", true, 1, 0, {1}},
+        {"halves multiply", true, 0.5, 0.5, {0.5, 0.25}},
+        {"alpha above one is one", true, 3, 1, {1, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        parent->setVisible(c.parentVisible);
+        parent->setAlpha(c.parentAlpha);
+        child->setAlpha(c.childAlpha);
+        std::vector<double> got;
+        for (auto& it : build().items) got.push_back(it.alpha);
+        EXPECT_EQ(got, c.alphas);
+    }
+}
+
+TEST_F(DrawListTest, ItemsOutsideTheTargetAreCulledPerAspect) {
+    root->addChild(sprite("left", boxArt("s", 20, 20, "#ffffff"), -60, 400));   // tablet side room only
+    root->addChild(sprite("far", boxArt("s", 20, 20, "#ffffff"), -300, 400));   // never on screen
+    root->addChild(sprite("edge", boxArt("s", 20, 20, "#ffffff"), 470, 845));   // partly on screen
+    root->addChild(sprite("below", boxArt("s", 20, 20, "#ffffff"), 100, 900));   // only on tall phones
+    struct Case {
+        int w, h;
+        std::vector<std::string> drawn;
+    } cases[] = {
+        {1080, 1920, {"edge"}},
+        {1536, 2048, {"left", "edge"}},
+        {720, 1600, {"edge", "below"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        EXPECT_EQ(paths(build(c.w, c.h), *root), c.drawn);
+    }
+}
+
+TEST_F(DrawListTest, ArtIsRasterisedOncePerScaleBucket) {
+    auto art = boxArt("shared", 20, 20, "#ffffff");
+    for (int i = 0; i < 5; ++i) root->addChild(sprite("s" + std::to_string(i), art, 30.0 * i, 10));
+    auto big = root->addChild(sprite("big", art, 0, 100));
+    big->setScale(3);
+    build();
+    EXPECT_EQ(cache.rasterised(), 2);
+    build();
+    EXPECT_EQ(cache.rasterised(), 2);  // nothing new in a frame that changed nothing
+    // Raster scale covers the drawn scale without going far beyond it.
+    for (double ppu : {0.3, 1.0, 2.25, 2.3, 7.0}) {
+        const double k = render::RasterCache::bucketScale(render::RasterCache::bucketFor(ppu, 2.25, {0, 0, 10, 10}), 2.25);
+        EXPECT_GE(k, ppu * (1 - 1e-9));
+        EXPECT_LE(k, ppu * 1.19);
+    }
+}
+
+TEST_F(DrawListTest, DegenerateTransformsAndEmptyArtDrawNothing) {
+    auto flat = root->addChild(sprite("flat", boxArt("s", 20, 20, "#ffffff"), 10, 10));
+    flat->setScaleY(0);
+    auto bad = std::make_shared<scene::Art>();
+    bad->id = "broken";
+    bad->svg = "<svg this is not";
+    bad->bounds = {0, 0, 10, 10};
+    root->addChild(sprite("broken", bad, 50, 50));
+    root->addChild(sprite("nothing", nullptr, 50, 50));
+    const auto list = build();
+    EXPECT_EQ(paths(list, *root), (std::vector<std::string>{"broken"}));  // drawn transparent
+}
+
+}  // namespace
