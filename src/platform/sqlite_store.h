@@ -1,0 +1,46 @@
+#pragma once
+// Local stores kept in one SQLite database file. Writes stay in memory until
+// flush(), which commits the store's pending values in one transaction.
+// The file is checked at open; a damaged one is set aside and the stores start
+// empty. If no database can be used at all, the stores are memory-only.
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/store.h"
+
+namespace platform {
+
+class SqliteStoreProvider : public StoreProvider {
+public:
+    // Receives each diagnostic line (no newline). The default writes to stderr.
+    using Diagnostics = std::function<void(const std::string&)>;
+
+    explicit SqliteStoreProvider(std::filesystem::path file, Diagnostics diagnostics = nullptr);
+    ~SqliteStoreProvider() override;
+    SqliteStoreProvider(const SqliteStoreProvider&) = delete;
+    SqliteStoreProvider& operator=(const SqliteStoreProvider&) = delete;
+
+    LocalStore& open(const std::string& name) override;
+
+    // False when the stores fell back to memory (nothing reaches the device).
+    bool persistent() const { return db_ != nullptr; }
+    const std::filesystem::path& file() const { return file_; }
+
+    class Database;  // the connection and its prepared statements
+
+private:
+    class Store;
+    void openDatabase();
+    std::filesystem::path file_;
+    Diagnostics diagnostics_;
+    std::unique_ptr<Database> db_;
+    std::map<std::string, std::unique_ptr<Store>> stores_;
+};
+
+// File name of the store database inside the data directory.
+inline constexpr const char* kStoresFileName = "stores.db";
+
+}  // namespace platform
