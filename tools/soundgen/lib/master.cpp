@@ -74,6 +74,25 @@ LevelReport fitLevel(Audio& audio, double targetLufs, double ceilingDb) {
   return r;
 }
 
+void removeRumble(Audio& audio, double cutoffHz) {
+  const double w = 2 * std::numbers::pi * cutoffHz / audio.rate, alpha = std::sin(w) / std::numbers::sqrt2;  // Q = 1/sqrt(2)
+  const double cw = std::cos(w), a0 = 1 + alpha;
+  const double b0 = (1 + cw) / 2 / a0, b1 = -(1 + cw) / a0, b2 = b0, a1 = -2 * cw / a0, a2 = (1 - alpha) / a0;
+  for (auto& c : audio.ch) {
+    // Start from the first sample's level so a constant offset leaves no step behind.
+    double x1 = c.empty() ? 0 : c[0], x2 = x1, y1 = 0, y2 = 0;
+    for (auto& s : c) {
+      const double x = s;
+      const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+      x2 = x1;
+      x1 = x;
+      y2 = y1;
+      y1 = y;
+      s = float(y);
+    }
+  }
+}
+
 void fadeEdges(Audio& audio, double fadeInSeconds, double fadeOutSeconds) {
   const std::size_t n = audio.frames();
   const std::size_t in = std::min(n, std::size_t(fadeInSeconds * audio.rate));

@@ -15,6 +15,9 @@ struct LevelReport {
 // release takes the peaks down, and the loudness is fitted again.
 LevelReport fitLevel(Audio& audio, double targetLufs, double ceilingDb);
 
+// Second-order high pass (Butterworth) that takes out DC and sub-audio rumble.
+void removeRumble(Audio& audio, double cutoffHz);
+
 // Raised-cosine fades at the start and the end.
 void fadeEdges(Audio& audio, double fadeInSeconds, double fadeOutSeconds);
 

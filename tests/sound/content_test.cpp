@@ -1,0 +1,141 @@
+// Checks the generated sound files of a build: names, lengths, loudness, peaks, loop seams and the
+// scene sounds, and prints their figures. Directories come from the build (see CMakeLists.txt).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <future>
+#include <map>
+
+#include "loudness.h"
+#include "measure.h"
+#include "mp3_decode.h"
+#include "sound_checks.h"
+#include "wav_file.h"
+
+namespace fs = std::filesystem;
+using namespace soundgen;
+using namespace soundcheck;
+
+namespace {
+
+const fs::path kPackage = LULLORA_SOUND_PACKAGE_DIR;
+const fs::path kScene = LULLORA_SOUND_SCENE_DIR;
+const std::vector<std::string> kEffects{"fire", "footPrint", "river", "rain", "wave"};
+const Limits kTrackLimits{150, 240, -18.0, 1.0, -1.0, -1, -45};
+const Limits kLoopLimits{20, 60, -24.0, 1.0, -1.0, 1.0, 1};
+
+std::vector<std::string> listDir(const fs::path& dir) {
+  std::vector<std::string> out;
+  if (fs::is_directory(dir))
+    for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+Figures measureFile(const fs::path& path, bool* lameTag) {
+  Mp3Info info;
+  const Audio a = decodeMp3(path.string(), &info);
+  Figures f;
+  f.name = path.filename().string();
+  *lameTag = info.ok && info.hasLameTag && info.taggedFrames == long(a.frames());
+  if (!info.ok) return f;
+  f.seconds = a.seconds();
+  f.lufs = integratedLoudness(a);
+  f.truePeakDb = toDb(truePeak(a));
+  f.seamRatio = measureSeam(a).ratio;
+  double tail = 0;
+  for (const auto& c : a.ch)
+    for (std::size_t i = a.frames() - std::min<std::size_t>(a.frames(), a.rate / 10); i < a.frames(); ++i)
+      tail = std::max(tail, double(std::fabs(c[i])));
+  f.tailPeakDb = tail > 0 ? toDb(tail) : -200;
+  return f;
+}
+
+struct Measured {
+  std::map<std::string, Figures> figures;
+  std::map<std::string, bool> lameTag;
+};
+
+// Every file is decoded and measured once, in parallel, for all the tests below.
+const Measured& measured() {
+  static const Measured m = [] {
+    Measured out;
+    std::vector<fs::path> paths;
+    for (const auto& f : listDir(kPackage / "music/music")) paths.push_back(kPackage / "music/music" / f);
+    for (const auto& f : listDir(kPackage / "music/effect")) paths.push_back(kPackage / "music/effect" / f);
+    std::vector<std::future<std::pair<Figures, bool>>> jobs;
+    for (const auto& p : paths)
+      jobs.push_back(std::async(std::launch::async, [p] {
+        bool tag = false;
+        Figures f = measureFile(p, &tag);
+        return std::pair{f, tag};
+      }));
+    std::printf("\n%-36s %8s %8s %8s %8s %9s\n", "file", "seconds", "LUFS", "dBTP", "seam", "end dBFS");
+    for (auto& j : jobs) {
+      const auto [f, tag] = j.get();
+      out.figures[f.name] = f;
+      out.lameTag[f.name] = tag;
+      std::printf("%-36s %8.2f %8.2f %8.2f %8.3f %9.1f%s\n", f.name.c_str(), f.seconds, f.lufs, f.truePeakDb,
+                  f.seamRatio, f.tailPeakDb, tag ? "" : "  (no exact-length tag)");
+    }
+    std::fflush(stdout);
+    return out;
+  }();
+  return m;
+}
+
+TEST(MusicFiles, NamedAsTheTrackListNeeds) {
+  const auto files = listDir(kPackage / "music/music");
+  for (const auto& fault : trackNameFaults(files, 12)) ADD_FAILURE() << fault;
+}
+
+TEST(MusicFiles, LengthLoudnessPeakAndEnding) {
+  const auto files = listDir(kPackage / "music/music");
+  ASSERT_FALSE(files.empty()) << "no tracks in " << kPackage / "music/music";
+  const auto& m = measured();
+  double lo = 1e9, hi = -1e9;
+  for (const auto& f : files) {
+    const Figures& fig = m.figures.at(f);
+    for (const auto& fault : figureFaults(fig, kTrackLimits)) ADD_FAILURE() << fault;
+    EXPECT_TRUE(m.lameTag.at(f)) << f << ": no LAME tag giving the exact length";
+    lo = std::min(lo, fig.lufs);
+    hi = std::max(hi, fig.lufs);
+  }
+  EXPECT_LE(hi - lo, 2.0) << "track loudness spread " << lo << " .. " << hi;
+}
+
+TEST(EffectFiles, FiveSeamlessLoopsUnderTheMusic) {
+  const auto files = listDir(kPackage / "music/effect");
+  for (const auto& fault : effectNameFaults(files, kEffects)) ADD_FAILURE() << fault;
+  const auto& m = measured();
+  for (const auto& name : kEffects) {
+    const auto it = m.figures.find(name + ".mp3");
+    if (it == m.figures.end()) continue;  // reported above
+    for (const auto& fault : figureFaults(it->second, kLoopLimits)) ADD_FAILURE() << fault;
+    EXPECT_TRUE(m.lameTag.at(name + ".mp3")) << name << ": no LAME tag, the loop would get a gap";
+  }
+}
+
+TEST(SceneSounds, ShortQuietCleanWavFiles) {
+  for (const char* name : {"snow_touch", "santa_smile", "animal_seal", "animal_bear", "animal_peng"}) {
+    SCOPED_TRACE(name);
+    WavInfo info;
+    const Audio a = readWav((kScene / (std::string(name) + ".wav")).string(), &info);
+    ASSERT_TRUE(info.ok) << info.error;
+    EXPECT_EQ(a.rate, 44100);
+    EXPECT_EQ(info.bitsPerSample, 16);
+    EXPECT_GE(a.seconds(), 0.2);
+    EXPECT_LE(a.seconds(), 2.5);
+    EXPECT_LT(toDb(truePeak(a)), -6.0) << "too loud for a touch sound";
+    // No click at either end.
+    for (const auto& c : a.ch) {
+      EXPECT_LT(std::fabs(c.front()), 0.002f);
+      EXPECT_LT(std::fabs(c.back()), 0.002f);
+    }
+  }
+}
+
+}  // namespace
