@@ -1,0 +1,15 @@
+#pragma once
+// Lam-alef ligatures over display-order text, and removal of no-break spaces.
+#include <string>
+#include <string_view>
+
+namespace com::zentrova {
+
+class UnicodeLaCorrector {
+public:
+    static std::string laCorrection(std::string_view text);
+    // In place; the text only gets shorter.
+    static void laCorrection(std::u32string& text);
+};
+
+}  // namespace com::zentrova

@@ -1,0 +1,19 @@
+#pragma once
+// UTF-8 <-> code points for the text converter.
+#include <string>
+#include <string_view>
+
+namespace com::zentrova::utf8 {
+
+inline constexpr char32_t kReplacement = 0xFFFD;
+
+// Each ill-formed sequence (the longest prefix of a valid sequence, or else one byte)
+// becomes one U+FFFD, so every byte of the input is accounted for.
+void decode(std::string_view in, std::u32string& out);
+std::u32string decode(std::string_view in);
+
+// Surrogates and values above U+10FFFF are written as U+FFFD.
+void encode(std::u32string_view in, std::string& out);
+std::string encode(std::u32string_view in);
+
+}  // namespace com::zentrova::utf8
