@@ -31,10 +31,10 @@ struct HandleDel {
     void operator()(RsvgHandle* h) const { g_object_unref(h); }
 };
 
-constexpr int kMaxCells = 64;  // per side
-constexpr double kMinCell = 2;  // units
-constexpr int kSamples = 4;     // pixels per cell side
-constexpr int kAlphaOn = 48;
+constexpr int kMaxCells = 64;         // hit mask cells per side, at most
+constexpr double kRasterSide = 512;   // pixels on the longer side of the measuring raster
+constexpr double kMaxScale = 4;       // pixels per unit, at most
+constexpr unsigned kAlphaOn = 48;     // a cell with this much cover is inside the shape
 
 }  // namespace
 
@@ -55,54 +55,57 @@ SvgInfo analyseSvg(const std::string& svg) {
     if (!hasVb || vb.width <= 0 || vb.height <= 0)
         throw std::runtime_error("has no viewBox (its user units must be the element's units)");
 
-    RsvgRectangle ink, logical;
-    if (!rsvg_handle_get_geometry_for_layer(h.get(), nullptr, &vb, &ink, &logical, &err)) {
-        std::string m = err ? err->message : "unknown error";
-        if (err) g_error_free(err);
-        throw std::runtime_error("cannot be measured: " + m);
-    }
-    if (!(ink.width > 0 && ink.height > 0)) throw std::runtime_error("draws nothing");
-
-    SvgInfo info;
-    info.bounds = {ink.x, ink.y, ink.width, ink.height};
-
-    const double cell = std::max(kMinCell, std::max(ink.width, ink.height) / kMaxCells);
-    const int cols = std::max(1, static_cast<int>(std::ceil(ink.width / cell)));
-    const int rows = std::max(1, static_cast<int>(std::ceil(ink.height / cell)));
-    const int pw = cols * kSamples, ph = rows * kSamples;
-    cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
-    cairo_t* cr = cairo_create(surf);
-    cairo_scale(cr, pw / ink.width, ph / ink.height);
-    cairo_translate(cr, -ink.x, -ink.y);
+    // Rasterise the viewBox once: the ink's extent gives the bounds, coarse cells the mask.
+    const double scale = std::min(kMaxScale, kRasterSide / std::max(vb.width, vb.height));
+    const int pw = std::max(1, static_cast<int>(std::ceil(vb.width * scale)));
+    const int ph = std::max(1, static_cast<int>(std::ceil(vb.height * scale)));
+    std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> surf(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph), cairo_surface_destroy);
+    cairo_t* cr = cairo_create(surf.get());
+    cairo_scale(cr, scale, scale);
+    cairo_translate(cr, -vb.x, -vb.y);
     gboolean drawn = rsvg_handle_render_document(h.get(), cr, &vb, &err);
     cairo_destroy(cr);
-    cairo_surface_flush(surf);
+    cairo_surface_flush(surf.get());
     if (!drawn) {
-        cairo_surface_destroy(surf);
         std::string m = err ? err->message : "unknown error";
         if (err) g_error_free(err);
         throw std::runtime_error("cannot be drawn: " + m);
     }
-    const unsigned char* px = cairo_image_surface_get_data(surf);
-    const int stride = cairo_image_surface_get_stride(surf);
+    const unsigned char* px = cairo_image_surface_get_data(surf.get());
+    const int stride = cairo_image_surface_get_stride(surf.get());
+    auto alpha = [&](int x, int y) { return reinterpret_cast<const std::uint32_t*>(px + std::size_t(y) * stride)[x] >> 24; };
+
+    int x0 = pw, y0 = ph, x1 = -1, y1 = -1;
+    for (int y = 0; y < ph; ++y)
+        for (int x = 0; x < pw; ++x)
+            if (alpha(x, y)) {
+                x0 = std::min(x0, x); x1 = std::max(x1, x);
+                y0 = std::min(y0, y); y1 = std::max(y1, y);
+            }
+    if (x1 < 0) throw std::runtime_error("draws nothing");
+    ++x1;
+    ++y1;  // exclusive
+    SvgInfo info;
+    info.bounds = {vb.x + x0 / scale, vb.y + y0 / scale, (x1 - x0) / scale, (y1 - y0) / scale};
+
+    const int cell = std::max(1, (std::max(x1 - x0, y1 - y0) + kMaxCells - 1) / kMaxCells);  // pixels
+    const int cols = (x1 - x0 + cell - 1) / cell, rows = (y1 - y0 + cell - 1) / cell;
     scene::HitMask m;
-    m.area = info.bounds;
+    m.area = {info.bounds.x, info.bounds.y, cols * cell / scale, rows * cell / scale};
     m.cols = cols;
     m.rows = rows;
     m.cells.assign(std::size_t(cols) * rows, 0);
     bool full = true;
     for (int cy = 0; cy < rows; ++cy)
         for (int cx = 0; cx < cols; ++cx) {
-            int maxA = 0;
-            for (int y = cy * kSamples; y < (cy + 1) * kSamples; ++y) {
-                const auto* row = reinterpret_cast<const std::uint32_t*>(px + std::size_t(y) * stride);
-                for (int x = cx * kSamples; x < (cx + 1) * kSamples; ++x) maxA = std::max<int>(maxA, row[x] >> 24);
-            }
+            unsigned maxA = 0;
+            for (int y = y0 + cy * cell; y < std::min(y1, y0 + (cy + 1) * cell); ++y)
+                for (int x = x0 + cx * cell; x < std::min(x1, x0 + (cx + 1) * cell); ++x) maxA = std::max(maxA, alpha(x, y));
             bool on = maxA >= kAlphaOn;
             m.cells[std::size_t(cy) * cols + cx] = on;
             full = full && on;
         }
-    cairo_surface_destroy(surf);
     if (!full) info.mask = std::move(m);
     return info;
 }

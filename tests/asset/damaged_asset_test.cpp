@@ -1,0 +1,172 @@
+// Damaged assets: truncated, corrupted, or well-framed with bad content. Each must fail
+// with an error and no partial scene.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "asset/format.h"
+#include "asset/loader.h"
+
+namespace {
+
+std::vector<std::uint8_t> starterBytes() {
+    std::ifstream in(LULLORA_STARTER_ASSET, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Puts a correct checksum over a modified payload, so only the content checks can object.
+void reseal(std::vector<std::uint8_t>& b) {
+    std::uint32_t len = static_cast<std::uint32_t>(b.size() - asset::format::kHeaderSize);
+    std::uint32_t crc = asset::format::crc32(b.data() + asset::format::kHeaderSize, len);
+    for (int i = 0; i < 4; ++i) {
+        b[12 + i] = std::uint8_t(len >> (8 * i));
+        b[16 + i] = std::uint8_t(crc >> (8 * i));
+    }
+}
+
+void expectFails(const std::vector<std::uint8_t>& b, const std::string& what, const std::string& mention = "") {
+    asset::LoadResult r = asset::loadFromMemory(b);
+    EXPECT_FALSE(r.ok()) << what;
+    EXPECT_FALSE(r.error.empty()) << what;
+    if (!mention.empty()) {
+        EXPECT_NE(r.error.find(mention), std::string::npos) << what << ": " << r.error;
+    }
+}
+
+TEST(DamagedAsset, EveryTruncationFails) {
+    const auto full = starterBytes();
+    ASSERT_GT(full.size(), asset::format::kHeaderSize);
+    ASSERT_TRUE(asset::loadFromMemory(full).ok());
+    for (std::size_t n = 0; n < full.size(); ++n) {
+        std::vector<std::uint8_t> cut(full.begin(), full.begin() + long(n));
+        asset::LoadResult r = asset::loadFromMemory(cut);
+        ASSERT_FALSE(r.ok()) << "a prefix of " << n << " bytes loaded";
+        ASSERT_FALSE(r.error.empty()) << n;
+    }
+}
+
+TEST(DamagedAsset, EverySingleByteCorruptionFails) {
+    const auto full = starterBytes();
+    for (std::uint8_t mask : {std::uint8_t(0x01), std::uint8_t(0x80), std::uint8_t(0xFF)})
+        for (std::size_t i = 0; i < full.size(); ++i) {
+            auto b = full;
+            b[i] ^= mask;
+            asset::LoadResult r = asset::loadFromMemory(b);
+            ASSERT_FALSE(r.ok()) << "byte " << i << " ^ " << int(mask) << " still loaded";
+        }
+}
+
+TEST(DamagedAsset, TrailingBytesAreRejected) {
+    auto b = starterBytes();
+    b.push_back(0);
+    expectFails(b, "extra byte");
+    reseal(b);
+    expectFails(b, "extra byte under a fresh checksum", "unexpected bytes");
+}
+
+// Well-framed assets with bad content, built from a small sound library.
+struct Mutation {
+    const char* name;
+    std::function<void(asset::AssetData&)> change;
+    const char* mention;
+};
+
+asset::AssetData smallAsset() {
+    asset::AssetData d;
+    d.root = "root";
+    scene::SymbolDef leaf;
+    leaf.name = "leaf";
+    leaf.kind = scene::SymbolKind::Graphic;
+    auto art = std::make_shared<scene::Art>();
+    art->id = "leaf.svg";
+    art->svg = "<svg/>";
+    art->bounds = {0, 0, 10, 10};
+    art->mask.area = art->bounds;
+    art->mask.cols = art->mask.rows = 2;
+    art->mask.cells = {1, 0, 0, 1};
+    d.arts.push_back(art);
+    leaf.art = art;
+    scene::SymbolDef root;
+    root.name = "root";
+    root.frames = 10;
+    root.labels["go"] = 3;
+    scene::Placement p;
+    p.id = 1;
+    p.name = "leaf_mc";
+    p.symbol = "leaf";
+    p.first = 2;
+    p.last = 9;
+    p.keys = {{2, {}, true, 0}, {9, {5, 5, 1, 1, 0, 1, true}, false, 0}};
+    root.placements.push_back(p);
+    d.symbols = {root, leaf};
+    return d;
+}
+
+TEST(DamagedAsset, WellFramedButInconsistentContentFails) {
+    ASSERT_TRUE(asset::loadFromMemory(asset::encode(smallAsset())).ok());
+    const Mutation cases[] = {
+        {"unknown root", [](auto& d) { d.root = "nope"; }, "root symbol nope"},
+        {"unknown child symbol", [](auto& d) { d.symbols[0].placements[0].symbol = "ghost"; }, "unknown symbol ghost"},
+        {"span beyond the frames", [](auto& d) { d.symbols[0].placements[0].last = 11; }, "bad span"},
+        {"first key not at span start", [](auto& d) { d.symbols[0].placements[0].keys[0].frame = 3; }, "first frame"},
+        {"key outside span", [](auto& d) { d.symbols[0].placements[0].keys[1].frame = 10; }, "outside its span"},
+        {"label on a missing frame", [](auto& d) { d.symbols[0].labels["late"] = 11; }, "label late"},
+        {"unknown sound", [](auto& d) { d.symbols[0].sounds[2] = {"bell"}; }, "unknown sound bell"},
+        {"self nesting", [](auto& d) { d.symbols[0].placements[0].symbol = "root"; }, "contains itself"},
+        {"duplicate name on a frame",
+         [](auto& d) {
+             auto p = d.symbols[0].placements[0];
+             p.id = 2;
+             p.first = 9;
+             p.keys = {{9, {}, false, 0}};
+             d.symbols[0].placements.push_back(p);
+         },
+         "two children named leaf_mc"},
+        {"mask that is no sibling", [](auto& d) { d.symbols[0].placements[0].maskedBy = "nobody"; }, "mask nobody"},
+        {"text with children",
+         [](auto& d) {
+             d.symbols[1].kind = scene::SymbolKind::Text;
+             d.symbols[1].placements.push_back(d.symbols[0].placements[0]);
+         },
+         "text has no children"},
+    };
+    for (const Mutation& m : cases) {
+        asset::AssetData d = smallAsset();
+        m.change(d);
+        expectFails(asset::encode(d), m.name, m.mention);
+    }
+}
+
+TEST(DamagedAsset, DeepNestingIsRefused) {
+    asset::AssetData d = smallAsset();
+    for (int i = 0; i < 100; ++i) {
+        scene::SymbolDef s;
+        s.name = "n" + std::to_string(i);
+        scene::Placement p;
+        p.id = 1;
+        p.symbol = i == 0 ? "leaf" : "n" + std::to_string(i - 1);
+        p.keys = {{1, {}, false, 0}};
+        s.placements.push_back(p);
+        d.symbols.push_back(s);
+    }
+    d.symbols[0].placements[0].symbol = "n99";
+    expectFails(asset::encode(d), "100 levels", "nested deeper");
+}
+
+TEST(DamagedAsset, HugeCountsAreRejectedBeforeAllocating) {
+    // The symbol count is the first word of the last section; a huge one under a valid checksum.
+    auto b = asset::encode(smallAsset());
+    asset::AssetData d = smallAsset();
+    d.symbols.clear();
+    std::size_t symsStart = asset::encode(d).size() - 4;  // same asset up to the symbol count
+    for (std::uint32_t count : {0xFFFFFFFFu, 0x10000000u, 3u}) {
+        auto c = b;
+        for (int i = 0; i < 4; ++i) c[symsStart + i] = std::uint8_t(count >> (8 * i));
+        reseal(c);
+        expectFails(c, "symbol count " + std::to_string(count));
+    }
+}
+
+}  // namespace
