@@ -29,8 +29,10 @@ std::string usage() {
            "  --data-dir DIR         where the local stores live\n"
            "  --package DIR          the app package (scene, music)\n"
            "  --screenshot FILE      render headless to a PNG and exit\n"
-           "  --frames N             ticks to run before the screenshot (default 1)\n"
-           "  --seed N               random seed of the screenshot mode (default 1)\n"
+           "  --frames N             ticks before the screenshot (default 1); in a window,\n"
+           "                         the scene holds still after N ticks (for comparisons)\n"
+           "  --seed N               random seed (default: from the clock; screenshots use 1)\n"
+           "  --stats                print start-up and frame figures\n"
            "  --help, --version\n"
            "Keys: F11 full screen, Escape quits.\n";
 }
@@ -75,7 +77,10 @@ ParseResult parse(int argc, const char* const* argv) {
             if (auto v = need(i, a)) {
                 auto n = parseNumber(*v, 0, 10'000'000);
                 if (!n) r.error = "--frames wants a whole number, not " + *v;
-                else o.frames = static_cast<int>(*n);
+                else {
+                    o.frames = static_cast<int>(*n);
+                    o.framesGiven = true;
+                }
             }
         } else if (a == "--seed") {
             if (auto v = need(i, a)) {
@@ -83,6 +88,8 @@ ParseResult parse(int argc, const char* const* argv) {
                 if (!n) r.error = "--seed wants a whole number, not " + *v;
                 else o.seed = static_cast<unsigned long>(*n);
             }
+        } else if (a == "--stats") {
+            o.stats = true;
         } else {
             r.error = "unknown option " + a;
         }

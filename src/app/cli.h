@@ -15,7 +15,9 @@ struct Options {
     std::string packageDir;                     // "" = next to the executable
     std::string screenshot;                     // PNG path: render headless and exit
     int frames = 1;                             // ticks before the screenshot
-    unsigned long seed = 1;                     // random source of the screenshot mode
+    unsigned long seed = 0;                     // random source (0: from the clock; a screenshot uses 1)
+    bool framesGiven = false;                   // --frames was given
+    bool stats = false;                         // print start-up and frame figures
 };
 
 struct ParseResult {

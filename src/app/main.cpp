@@ -20,7 +20,7 @@ std::string defaultPackageDir(const char* argv0) {
 
 int screenshot(const app::Options& o, DeviceFacts facts) {
     const int w = o.screen ? o.screen->first : 540, h = o.screen ? o.screen->second : 960;
-    platform::headless::Host host({o.packageDir, w, h, o.seed, nullptr});
+    platform::headless::Host host({o.packageDir, w, h, o.seed ? o.seed : 1, nullptr});
     SolutionMain::FsolutionMain(facts, host.stage());
     host.runTicks(std::max(1, o.frames));
     if (!host.screenshot(o.screenshot)) {

@@ -46,7 +46,8 @@ private:
 WindowHost::WindowHost(WindowOptions o)
     : options_(std::move(o)),
       app_(std::make_unique<Control>(*this)),
-      random_(static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())),
+      random_(options_.seed ? options_.seed
+                            : static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())),
       loader_(options_.packageDir) {
     startMs_ = clock_.nowMs();
     setApp(app_.get());
@@ -139,10 +140,17 @@ void WindowHost::handleEvents(double waitMs) {
 }
 
 void WindowHost::frame() {
-    mainQueue().drain();
-    timers_.runDue();
-    stage_.tick();
-    ++stats_.frames;
+    const bool held = options_.holdAfterTicks >= 0 && stats_.frames >= options_.holdAfterTicks;
+    if (!held) {
+        mainQueue().drain();
+        timers_.runDue();
+        stage_.tick();
+        ++stats_.frames;
+        if (options_.stats && stats_.frames == options_.holdAfterTicks) {
+            std::printf("lullora: held at tick %ld\n", stats_.frames);
+            std::fflush(stdout);
+        }
+    }
     render::DamageList d = needFull_ ? compositor_.renderFull(stage_.root()) : compositor_.render(stage_.root());
     needFull_ = false;
     if (!d.empty()) present(d);
@@ -166,7 +174,13 @@ void WindowHost::present(const render::DamageList& damage) {
     if (!rects.empty()) {
         SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
         ++stats_.presented;
-        if (stats_.firstPresentMs < 0) stats_.firstPresentMs = clock_.nowMs() - startMs_;
+        if (stats_.firstPresentMs < 0) {
+            stats_.firstPresentMs = clock_.nowMs() - startMs_;
+            if (options_.stats) {
+                std::printf("lullora: first frame presented %.1f ms after start\n", stats_.firstPresentMs);
+                std::fflush(stdout);
+            }
+        }
     }
 }
 
@@ -181,6 +195,7 @@ int WindowHost::run() {
         next += kFrameMs;
         if (now - next > 100) next = now + kFrameMs;  // fell behind: do not run a burst
     }
+    if (options_.stats) std::printf("lullora: %ld frames, %ld presented\n", stats_.frames, stats_.presented);
     return 0;
 }
 

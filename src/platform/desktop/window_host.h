@@ -22,6 +22,9 @@ struct WindowOptions {
     bool windowed = false;
     int width = 540, height = 960;
     std::string title = "Lullora";
+    unsigned long seed = 0;    // 0: from the clock
+    int holdAfterTicks = -1;   // the scene stops after this many ticks (comparisons); -1 never
+    bool stats = false;        // print figures on standard output
 };
 
 class WindowHost {
