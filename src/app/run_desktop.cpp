@@ -1,6 +1,11 @@
 #include "app/run_desktop.h"
 
+#include <filesystem>
+#include <memory>
+
+#include "platform/data_dir.h"
 #include "platform/desktop/window_host.h"
+#include "platform/sqlite_store.h"
 
 namespace app {
 
@@ -13,6 +18,17 @@ int runDesktop(const Options& o, DeviceFacts facts) {
     w.seed = o.seed;
     w.holdAfterTicks = o.framesGiven ? o.frames : -1;
     w.stats = o.stats;
+    // The local stores: one database in the user's data directory.
+    std::filesystem::path dir = o.dataDir.empty() ? platform::defaultDataDir() : std::filesystem::path(o.dataDir);
+    if (!o.dataDir.empty()) platform::makePrivateDir(dir);
+    std::unique_ptr<platform::SqliteStoreProvider> stores;
+    if (!dir.empty()) {
+        stores = std::make_unique<platform::SqliteStoreProvider>(dir / platform::kStoresFileName);
+        platform::setStores(stores.get());
+    }
+    struct ResetStores {
+        ~ResetStores() { platform::setStores(nullptr); }
+    } reset;
     platform::desktop::WindowHost host(w);
     if (!host.open()) return 1;
     if (!o.screen && host.displayWidth() > 0) {

@@ -1,0 +1,17 @@
+#pragma once
+// Keys of the local stores. The store names are SolutionMain::cookieName (main store)
+// and SolutionMain::cookieNameNotice (notice store).
+#include <string>
+
+namespace quorvel::container::content::storeKeys {
+
+// Main store.
+inline const std::string musicVol = "musicVol";                // real, 0 to 1
+inline const std::string rewardStartDate = "rewardStartDate";  // six integers, local time
+// An effect's volume ("fireVol", "footPrintVol", ...): real, 0 to 2.
+inline std::string effectVol(const std::string& effect) { return effect + "Vol"; }
+
+// Notice store.
+inline const std::string noticeReadState = "noticeReadState";  // true once the help was opened
+
+}  // namespace quorvel::container::content::storeKeys
