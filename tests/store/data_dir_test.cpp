@@ -46,6 +46,8 @@ const DirCase kCases[] = {
     {"relative XDG_DATA_HOME is ignored", "relative/data", "home/.local/share/lullora"},
 };
 
+void PrintTo(const DirCase& c, std::ostream* out) { *out << c.name; }
+
 class DataDir : public ::testing::TestWithParam<DirCase> {};
 
 TEST_P(DataDir, IsPlacedAndCreatedPrivate) {
