@@ -63,12 +63,31 @@ void fullSyncReference(int n) {
     report("same commit with synchronous=FULL (reference)", us);
 }
 
+// Opening a provider on an existing file: the full integrity check, log mode, table, load.
+void openCost(int n) {
+    store_test::TempDir dir;
+    {
+        platform::SqliteStoreProvider p(dir.db());
+        for (const auto& [key, value] : store_test::samples()) p.open("rerede_RewardData_075").write(key, value);
+        p.open("rerede_RewardData_075").flush();
+    }
+    std::vector<double> us;
+    for (int i = 0; i < n; ++i) {
+        auto t0 = Clock::now();
+        platform::SqliteStoreProvider p(dir.db());
+        p.open("rerede_RewardData_075");
+        us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    }
+    report("open + check + load of a store", us);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int kills = argc > 1 ? std::atoi(argv[1]) : 1000;
     commitCost(5000);
     fullSyncReference(1000);
+    openCost(200);
 
     store_test::TempDir dir;
     auto t0 = Clock::now();

@@ -27,10 +27,13 @@ void send(int fd, std::int64_t v) {
     LocalStore& s = provider.open(kStore);
     auto n = static_cast<std::int64_t>(readAs<double>(s, "counter").value_or(0));
     const timespec gap{0, 8'333'000};  // ~120 writes a second
+    const std::string padding(16 * 1024, 'p');
     for (;;) {
         ++n;
         s.write("counter", static_cast<double>(n));
-        s.write("copy", TextMap{{"n", std::to_string(n)}});
+        // The copy spans several pages, so a commit (and the log's checkpoints) take long
+        // enough for some kills to land inside them.
+        s.write("copy", TextMap{{"n", std::to_string(n)}, {"padding", padding}});
         if (s.flush()) send(fd, n);
         ::nanosleep(&gap, nullptr);
     }
