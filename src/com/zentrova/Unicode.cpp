@@ -1,5 +1,7 @@
 #include "com/zentrova/Unicode.h"
 
+#include <algorithm>
+
 #include "com/zentrova/UnicodeLaCorrector.h"
 #include "com/zentrova/utf8.h"
 
@@ -46,14 +48,21 @@ Unicode::Unicode(bool numCorrection) : table_(buildCharacterTable(numCorrection)
     }
 }
 
-void Unicode::farsiCorrection(std::u32string_view text, std::u32string& out) const {
-    out.resize(text.size());
+char32_t* Unicode::Scratch::get(std::size_t n) {
+    if (n > size_) {
+        data_.reset(new char32_t[n]);
+        size_ = n;
+    }
+    return data_.get();
+}
+
+std::size_t Unicode::prePass(char32_t* t, std::size_t n) {
     std::size_t w = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
+    for (std::size_t i = 0; i < n; ++i) {
+        char32_t c = t[i];
         switch (c) {
             case 0x0627:
-                if (i + 1 < text.size() && text[i + 1] == 0x0653) {
+                if (i + 1 < n && t[i + 1] == 0x0653) {
                     c = 0x0622;
                     ++i;
                 }
@@ -62,9 +71,14 @@ void Unicode::farsiCorrection(std::u32string_view text, std::u32string& out) con
             case 0x200C: case 0x200F: case 0x00AC: c = ' '; break;
             default: break;
         }
-        out[w++] = c;
+        t[w++] = c;
     }
-    out.resize(w);
+    return w;
+}
+
+void Unicode::farsiCorrection(std::u32string_view text, std::u32string& out) const {
+    out.assign(text);
+    out.resize(prePass(out.data(), out.size()));
 }
 
 std::u32string Unicode::farsiCorrection(std::u32string_view text) const {
@@ -80,10 +94,7 @@ std::string Unicode::farsiCorrection(std::string_view text) const {
 // Walks the pre-passed text in logical order and fills `out` from its end: every
 // right-to-left character goes in front, every left-to-right run goes in front as a
 // block in its own order.
-void Unicode::shape(std::u32string_view s, std::u32string& out) {
-    const std::size_t n = s.size();
-    out.resize(n);
-    char32_t* const o = out.data();
+void Unicode::shape(const char32_t* const s, const std::size_t n, char32_t* const o) const {
     std::size_t w = n;
     std::size_t runStart = 0, runLen = 0;
     JoinClass prev = JoinClass::none;
@@ -95,7 +106,7 @@ void Unicode::shape(std::u32string_view s, std::u32string& out) {
             o[--w] = (c < kTableEnd && flat_[c].single) ? flat_[c].forms[0] : c;
         } else {
             w -= runLen;
-            s.copy(o + w, runLen, runStart);
+            std::copy(s + runStart, s + runStart + runLen, o + w);
         }
         runLen = 0;
     };
@@ -132,21 +143,24 @@ void Unicode::shape(std::u32string_view s, std::u32string& out) {
 
 std::u32string Unicode::toUnicode(std::u32string_view text) {
     if (text.empty()) return {};
-    farsiCorrection(text, pre_);
-    std::u32string out;
-    shape(pre_, out);
-    UnicodeLaCorrector::laCorrection(out);
+    char32_t* in = in_.get(text.size());
+    std::copy(text.begin(), text.end(), in);
+    std::size_t n = prePass(in, text.size());
+    std::u32string out(n, 0);
+    shape(in, n, out.data());
+    out.resize(UnicodeLaCorrector::laCorrection(out.data(), n));
     return out;
 }
 
 std::string Unicode::toUnicode(std::string_view text) {
     if (text.empty()) return {};
-    utf8::decode(text, in_);
-    farsiCorrection(in_, pre_);
-    shape(pre_, out_);
-    UnicodeLaCorrector::laCorrection(out_);
-    std::string result;
-    utf8::encode(out_, result);
+    char32_t* in = in_.get(text.size());
+    std::size_t n = prePass(in, utf8::decodeTo(text, in));
+    char32_t* out = out_.get(n);
+    shape(in, n, out);
+    std::u32string_view shown(out, UnicodeLaCorrector::laCorrection(out, n));
+    std::string result(utf8::encodedLength(shown), '\0');
+    utf8::encodeTo(shown, result.data());
     return result;
 }
 

@@ -3,6 +3,7 @@
 // display order, for a text engine that draws characters left to right without
 // joining. One character is one Unicode code point.
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,12 +47,25 @@ private:
         bool single;  // a one-character entry: replaces a lone LTR run
     };
 
-    void shape(std::u32string_view text, std::u32string& out);
+    // A buffer that grows and is never cleared, reused between calls (the converter
+    // is used from one thread).
+    class Scratch {
+    public:
+        char32_t* get(std::size_t n);
+
+    private:
+        std::unique_ptr<char32_t[]> data_;
+        std::size_t size_ = 0;
+    };
+
+    // In place; returns the new length.
+    static std::size_t prePass(char32_t* text, std::size_t n);
+    // Fills out[0, n) with the display order of text[0, n).
+    void shape(const char32_t* text, std::size_t n, char32_t* out) const;
 
     std::map<char32_t, TableEntry> table_;
     std::vector<Info> flat_;
-    // Scratch buffers reused between calls (the converter is used from one thread).
-    std::u32string in_, pre_, out_;
+    Scratch in_, out_;
 };
 
 }  // namespace com::zentrova

@@ -34,9 +34,7 @@ char32_t ligature(char32_t alef, char32_t lam, bool acrossNoBreakSpace) {
 
 }  // namespace
 
-void UnicodeLaCorrector::laCorrection(std::u32string& text) {
-    char32_t* t = text.data();
-    const std::size_t n = text.size();
+std::size_t UnicodeLaCorrector::laCorrection(char32_t* const t, const std::size_t n) {
     std::size_t w = 0;
     bool acrossNoBreakSpace = false;
     for (std::size_t i = 0; i < n; ++i) {
@@ -55,8 +53,10 @@ void UnicodeLaCorrector::laCorrection(std::u32string& text) {
         t[w++] = c;
         acrossNoBreakSpace = false;
     }
-    text.resize(w);
+    return w;
 }
+
+void UnicodeLaCorrector::laCorrection(std::u32string& text) { text.resize(laCorrection(text.data(), text.size())); }
 
 std::string UnicodeLaCorrector::laCorrection(std::string_view text) {
     std::u32string t = utf8::decode(text);

@@ -4,16 +4,20 @@
 
 namespace com::zentrova::utf8 {
 
-void decode(std::string_view in, std::u32string& out) {
-    out.clear();
-    out.reserve(in.size());
+std::size_t decodeTo(std::string_view in, char32_t* const out) {
+    char32_t* o = out;
     const auto* p = reinterpret_cast<const unsigned char*>(in.data());
     const auto* end = p + in.size();
     while (p < end) {
         unsigned b = *p;
         if (b < 0x80) {
-            out.push_back(b);
+            *o++ = b;
             ++p;
+            continue;
+        }
+        if (b >= 0xC2 && b <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {  // the common case
+            *o++ = (char32_t{b & 0x1Fu} << 6) | (p[1] & 0x3Fu);
+            p += 2;
             continue;
         }
         int need;
@@ -33,7 +37,7 @@ void decode(std::string_view in, std::u32string& out) {
             if (b == 0xF0) lo = 0x90;
             else if (b == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
         } else {
-            out.push_back(kReplacement);
+            *o++ = kReplacement;
             ++p;
             continue;
         }
@@ -47,8 +51,14 @@ void decode(std::string_view in, std::u32string& out) {
             cp = (cp << 6) | (*p & 0x3F);
             ++p;
         }
-        out.push_back(ok ? cp : kReplacement);
+        *o++ = ok ? cp : kReplacement;
     }
+    return static_cast<std::size_t>(o - out);
+}
+
+void decode(std::string_view in, std::u32string& out) {
+    out.resize(in.size());  // never more code points than bytes
+    out.resize(decodeTo(in, out.data()));
 }
 
 std::u32string decode(std::string_view in) {
@@ -57,27 +67,38 @@ std::u32string decode(std::string_view in) {
     return out;
 }
 
-void encode(std::u32string_view in, std::string& out) {
-    out.clear();
-    out.reserve(in.size() * 3);
+std::size_t encodedLength(std::u32string_view in) {
+    std::size_t n = 0;
+    for (char32_t c : in) n += c < 0x80 ? 1 : c < 0x800 ? 2 : (c < 0x10000 || c > 0x10FFFF) ? 3 : 4;
+    return n;
+}
+
+char* encodeTo(std::u32string_view in, char* o) {
     for (char32_t c : in) {
         if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
+            *o++ = static_cast<char>(c);
             continue;
         }
-        if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = kReplacement;
         if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        } else if (c < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            *o++ = static_cast<char>(0xC0 | (c >> 6));
         } else {
-            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = kReplacement;
+            if (c < 0x10000) {
+                *o++ = static_cast<char>(0xE0 | (c >> 12));
+            } else {
+                *o++ = static_cast<char>(0xF0 | (c >> 18));
+                *o++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            }
+            *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         }
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        *o++ = static_cast<char>(0x80 | (c & 0x3F));
     }
+    return o;
+}
+
+void encode(std::u32string_view in, std::string& out) {
+    out.resize(encodedLength(in));
+    encodeTo(in, out.data());
 }
 
 std::string encode(std::u32string_view in) {
