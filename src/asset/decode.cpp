@@ -92,7 +92,7 @@ public:
         return b;
     }
     void raw(std::uint8_t* dst, std::size_t k, const char* what) {
-        if (!need(k, what)) return;
+        if (k == 0 || !need(k, what)) return;
         std::memcpy(dst, p_ + pos_, k);
         pos_ += k;
     }

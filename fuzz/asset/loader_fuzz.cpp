@@ -1,0 +1,37 @@
+// libFuzzer target for the scene asset loader. The first byte picks the mode:
+//   even: the input is a whole asset file (header, checksum and all);
+//   odd:  the rest is a payload that gets a valid header and checksum, so the
+//         section and record readers are reached rather than the checksum.
+// A loaded asset is instantiated and run for a few frames.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "asset/format.h"
+#include "asset/loader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    std::vector<std::uint8_t> bytes;
+    if (data[0] & 1) {
+        const std::size_t n = size - 1;
+        bytes.assign(asset::format::kMagic, asset::format::kMagic + 8);
+        auto u32 = [&](std::uint32_t v) {
+            for (int i = 0; i < 4; ++i) bytes.push_back(std::uint8_t(v >> (8 * i)));
+        };
+        u32(asset::format::kVersion);
+        u32(static_cast<std::uint32_t>(n));
+        u32(asset::format::crc32(data + 1, n));
+        bytes.insert(bytes.end(), data + 1, data + size);
+    } else {
+        bytes.assign(data + 1, data + size);
+    }
+    asset::LoadResult r = asset::loadFromMemory(bytes);
+    if (!r.ok()) return 0;
+    std::size_t placements = 0;
+    for (auto& name : r.asset->library()->names()) placements += r.asset->library()->find(name)->placements.size();
+    if (placements > 2000) return 0;  // instantiation cost, not loader behaviour
+    if (auto root = r.asset->createRoot())
+        for (std::uint64_t t = 1; t <= 3; ++t) root->advance(t);
+    return 0;
+}
