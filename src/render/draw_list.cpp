@@ -50,13 +50,34 @@ struct Builder {
             PixelRect rough = outerPixels(m.mapRect(b));
             rough = {rough.x - 2, rough.y - 2, rough.w + 4, rough.h + 4};
             if (!rough.intersects(visible)) return;  // culled before it costs a raster
-            r = cache.art(e.art(), RasterCache::bucketFor(ppu, view.scale, b), view.scale);
+            const int bucket = RasterCache::bucketFor(ppu, view.scale, b);
+            r = cache.art(e.art(), bucket, view.scale);
+            // A turned similarity (rotation and one scale) uses a raster turned to the nearest
+            // step, so it composites as a scaled or plain copy instead of a resampled turn.
+            const bool similar = std::fabs(m.a - m.d) < 1e-9 * ppu && std::fabs(m.b + m.c) < 1e-9 * ppu;
+            const int turns = similar ? RasterCache::turnsFor(*r) : 0;
+            if (turns > 0) {
+                const double deg = std::atan2(m.b, m.a) * 180 / M_PI;
+                int turn = static_cast<int>(std::lround(deg / 360 * turns)) % turns;
+                if (turn < 0) turn += turns;
+                if (turn != 0) {
+                    r = cache.turned(e.art(), bucket, view.scale, turn, turns);
+                    const double f = ppu / r->scale;
+                    const scene::Matrix im{f, 0, 0, f, m.tx + f * r->originX, m.ty + f * r->originY};
+                    return place(e, slot, m, im, std::move(r), alpha, clipped, clip, visible);
+                }
+            }
         } else {
             const auto& t = *dynamic_cast<const scene::TextField*>(&e);
             r = cache.text(t.text(), t.style(), RasterCache::bucketFor(ppu, view.scale, t.style().box), view.scale);
         }
         const double k = r->scale;
-        scene::Matrix im = m * scene::Matrix{1 / k, 0, 0, 1 / k, r->originX / k, r->originY / k};
+        const scene::Matrix im = m * scene::Matrix{1 / k, 0, 0, 1 / k, r->originX / k, r->originY / k};
+        place(e, slot, m, im, std::move(r), alpha, clipped, clip, visible);
+    }
+
+    void place(const scene::Element& e, Slot slot, const scene::Matrix& m, scene::Matrix im, RasterPtr r, double alpha,
+               bool clipped, const PixelRect& clip, const PixelRect& visible) {
         const bool blit = near(im.a, 1) && near(im.d, 1) && near(im.b, 0) && near(im.c, 0);
         if (blit) im = {1, 0, 0, 1, std::round(im.tx), std::round(im.ty)};
         PixelRect bounds = outerPixels(im.mapRect({0, 0, double(r->width), double(r->height)}));

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 
 #include "render/draw_list.h"
@@ -21,13 +22,19 @@ public:
     static double bucketScale(int bucket, double stageScale);
 
     RasterPtr art(const scene::ArtPtr& art, int bucket, double stageScale);
+    // The art's raster at `bucket` turned by `turn` of `turns` steps of a full circle
+    // (clockwise on screen), resampled once from the upright one.
+    RasterPtr turned(const scene::ArtPtr& art, int bucket, double stageScale, int turn, int turns);
+    // Steps of a full turn that keep the rim of a raster of this size within about half a
+    // pixel of the exact angle; 0 when the raster is too big to keep turned copies.
+    static int turnsFor(const Raster& upright);
     RasterPtr text(const std::string& text, const scene::TextStyle& style, int bucket, double stageScale);
     // Stamps later lookups with `frame`; now and then drops rasters unused for `keepFrames`.
     void beginFrame(std::uint64_t frame, std::uint64_t keepFrames = 150);
     void clear();
 
     long rasterised() const { return made_; }  // rasters made so far
-    size_t size() const { return arts_.size() + texts_.size(); }
+    size_t size() const { return arts_.size() + turned_.size() + texts_.size(); }
 
 private:
     struct ArtEntry {
@@ -40,6 +47,7 @@ private:
         std::uint64_t used = 0;
     };
     std::map<std::pair<const scene::Art*, int>, ArtEntry> arts_;
+    std::map<std::tuple<const scene::Art*, int, int>, ArtEntry> turned_;
     std::unordered_map<std::string, TextEntry> texts_;
     std::uint64_t frame_ = 0;
     double stageScale_ = 0;

@@ -45,10 +45,18 @@ TEST_F(DrawListTest, OwnArtUnderChildrenLaterChildrenOnTopWithComposedTransforms
     const auto view = render::StageView::fit(960, 1707);
     expectMatrix(list.items[1].matrix, view.matrix() * scene::Matrix{2, 0, 0, 2, 100, 50} *
                                            scene::Matrix{0, 1, -1, 0, 10, 0});
-    // Rotated art is drawn resampled, unrotated art at this scale lands on whole pixels.
-    EXPECT_FALSE(list.items[1].blit);
+    // Unturned art at the stage's scale lands on whole pixels; a quarter turn takes a turned
+    // raster and lands on whole pixels too; a turn under a squashing parent is resampled.
     EXPECT_TRUE(list.items[3].blit);
     EXPECT_EQ(list.items[3].bounds, (render::PixelRect{10, 10, 20, 20}));
+    EXPECT_TRUE(list.items[1].blit);
+    EXPECT_EQ(render::rasterId(*list.items[1].image), "art:a@4.00r90.00");
+    EXPECT_EQ(list.items[1].bounds, (render::PixelRect{200, 100, 40, 40}));
+    group->setScaleY(1.5);
+    const auto squashed = build();
+    EXPECT_FALSE(squashed.items[1].blit);
+    const std::string id = render::rasterId(*squashed.items[1].image);
+    EXPECT_LT(id.rfind('r'), id.find('@')) << id;  // no turned copy
 }
 
 TEST_F(DrawListTest, MaskClipsTheMaskedSubtreeAndIsNotDrawn) {
