@@ -1,8 +1,11 @@
 #pragma once
-// Local stores kept in one SQLite database file. Writes stay in memory until
-// flush(), which commits the store's pending values in one transaction.
-// The file is checked at open; a damaged one is set aside and the stores start
-// empty. If no database can be used at all, the stores are memory-only.
+// Local stores kept in one SQLite database file. Each store's values are read
+// once, when it is first opened; writes stay in memory until flush(), which
+// commits the store's pending values in one transaction. Unflushed writes are
+// dropped with the provider. The file is checked at open; a damaged one is set
+// aside and the stores start empty. If no database can be used at all, the
+// stores are memory-only and flush() returns false. One thread only; nothing
+// here throws.
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -29,7 +32,7 @@ public:
     bool persistent() const { return db_ != nullptr; }
     const std::filesystem::path& file() const { return file_; }
 
-    class Database;  // the connection and its prepared statements
+    class Database;  // the connection and its prepared statements (sqlite_store_db.h)
 
 private:
     class Store;
