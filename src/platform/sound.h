@@ -1,7 +1,10 @@
 #pragma once
-// Sound playback: one music stream and effect channels. Ends are delivered on the main
-// loop. Volumes run from 0; a value below 0 is silence; effect volumes above 1 are a
-// gain limited so it cannot clip.
+// Sound playback: one music stream and effect channels.
+//
+// Loads answer on the main loop. A channel's end is delivered on the main loop too
+// (never from the audio thread, never after stop()). Volumes: music 0 to 1, effects
+// 0 to 2; a value below 0 is silence; an effect volume above 1 is a gain limited so
+// the channel cannot clip.
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,10 +15,12 @@ class SoundChannel {
 public:
     virtual ~SoundChannel() = default;
     virtual void stop() = 0;
+    virtual bool playing() const = 0;
+    // Position within the sound, in ms.
     virtual double positionMs() const = 0;
     virtual void setVolume(double v) = 0;
     virtual double volume() const = 0;
-    // Called on the main loop when the channel has played to its end (not after stop()).
+    // Runs on the main loop when the channel has played to its end.
     std::function<void()> onEnd;
 };
 
@@ -23,16 +28,20 @@ class Sound {
 public:
     virtual ~Sound() = default;
     virtual double lengthMs() const = 0;
-    // Plays from `startMs`, `loops` times in all (1 = once).
+    // Plays from `startMs`, `loops` times in all (each pass from startMs). Music is one
+    // stream: playing music stops the music that was playing.
     virtual std::shared_ptr<SoundChannel> play(double startMs = 0, int loops = 1) = 0;
 };
 
 class SoundSystem {
 public:
     virtual ~SoundSystem() = default;
-    // Loads a file by path; `done` runs on the main loop with the sound, or nullptr on failure.
-    virtual void load(const std::string& path, std::function<void(std::shared_ptr<Sound>)> done) = 0;
-    // Plays a sound clip of the scene asset by its id.
+    using Done = std::function<void(std::shared_ptr<Sound>)>;  // nullptr: the load failed
+    // A streamed music file.
+    virtual void loadMusic(const std::string& path, Done done) = 0;
+    // An effect, decoded once.
+    virtual void loadEffect(const std::string& path, Done done) = 0;
+    // A sound clip of the scene asset, by id (timeline sounds).
     virtual void playSceneSound(const std::string& id) = 0;
 };
 

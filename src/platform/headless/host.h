@@ -8,7 +8,9 @@
 
 #include "platform/app_control.h"
 #include "platform/clock.h"
+#include "platform/common/package_files.h"
 #include "platform/common/package_scene_loader.h"
+#include "platform/headless/recorded_sound.h"
 #include "platform/random.h"
 #include "platform/store.h"
 #include "platform/timer.h"
@@ -47,6 +49,9 @@ public:
     Random& random() { return random_; }
     PackageSceneLoader& loader() { return loader_; }
     render::Compositor& compositor() { return compositor_; }
+    RecordedSound& sound() { return sound_; }
+    RecordingUrlOpener& urls() { return urls_; }
+    DirectoryPackage& package() { return package_; }
 
     // One frame: work posted to the main loop, due timers, then one tick of the scene.
     void tick();
@@ -72,6 +77,11 @@ private:
     Random random_;
     PackageSceneLoader loader_;
     render::Compositor compositor_;
+    RecordedSound sound_{clock_};
+    RecordingUrlOpener urls_;
+    DirectoryPackage package_;
+    struct SceneSounds;
+    std::unique_ptr<SceneSounds> sceneSounds_;
 };
 
 }  // namespace platform::headless
