@@ -1,4 +1,5 @@
 # Removes files from DIR whose names are not in the list file NAMES.
+cmake_minimum_required(VERSION 3.25)
 file(READ ${NAMES} keep)
 file(GLOB present RELATIVE ${DIR} ${DIR}/*)
 foreach(f ${present})

@@ -1,5 +1,6 @@
 #include "score.h"
 
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -88,7 +89,12 @@ Song parseSongText(const std::string& text, const std::string& name) {
   try {
     while (std::getline(in, line)) {
       ++number;
-      if (const auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+      // A comment starts with a '#' that begins a word (so G#4 stays a note).
+      for (std::size_t i = 0; i < line.size(); ++i)
+        if (line[i] == '#' && (i == 0 || std::isspace(static_cast<unsigned char>(line[i - 1])))) {
+          line.erase(i);
+          break;
+        }
       std::istringstream words(line);
       std::string word;
       if (!(words >> word)) continue;
