@@ -24,6 +24,7 @@ struct Figures {
     long composited;
 };
 
+double g_first = 0;  // ms of the last run's first frame
 const char* g_png = nullptr;  // --png FILE: the last 1080x1920 frame, for a look
 
 Figures run(int w, int h, const Mode& m, int backdrop, int sprites, int frames) {
@@ -34,7 +35,10 @@ Figures run(int w, int h, const Mode& m, int backdrop, int sprites, int frames) 
     render::Compositor c(o);
     c.setTarget(w, h);
     const int moving = m.moving < 0 ? sprites : m.moving;
-    for (int i = 0; i < 20; ++i) {  // rasters made, layers formed
+    const auto f0 = std::chrono::steady_clock::now();
+    c.render(*s.root);  // every raster made
+    g_first = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - f0).count();
+    for (int i = 0; i < 20; ++i) {  // layers formed, turned copies made
         s.animate(moving);
         c.render(*s.root);
     }
@@ -70,6 +74,7 @@ int main(int argc, char** argv) {
         {"damage + layers, 500 moving", true, true, -1},
         {"damage + layers, 50 moving", true, true, 50},
         {"damage, no layers, 50 moving", false, true, 50},
+        {"damage + layers, 1 moving", true, true, 1},
         {"idle frame (nothing changed)", true, true, 0},
     };
     const int sizes[][2] = {{480, 853}, {1080, 1920}};
@@ -83,5 +88,9 @@ int main(int argc, char** argv) {
             std::printf("%4dx%-6d %-30s %9.3f %9.3f %9.3f %8.1f%% %7ld\n", sz[0], sz[1], m.name, f.median, f.mean, f.p95,
                         f.damagedShare * 100, f.composited);
         }
+    for (auto& sz : sizes) {
+        run(sz[0], sz[1], modes[2], backdrop, sprites, 5);
+        std::printf("%4dx%-6d first frame (rasterises every drawing): %.1f ms\n", sz[0], sz[1], g_first);
+    }
     return 0;
 }

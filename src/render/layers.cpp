@@ -69,13 +69,17 @@ std::vector<DrawItem> LayerCache::compose(const DrawList& list, std::uint64_t fr
         // Flattening under a translucent ancestor would blend overlaps differently.
         const bool want = policy.enabled && n.parentAlpha >= 1 && n.end > n.begin && n.end - n.begin >= policy.minItems &&
                           s.stable >= policy.afterFrames;
-        if (!want) {
+        // Items can change without the subtree's revision moving (a mask elsewhere moved):
+        // such a layer is dropped, not rebuilt every frame.
+        const bool broken = want && s.image && !sameSigs(list.items, n.begin, n.end, s.sigs);
+        if (broken) s.stable = 0;
+        if (!want || broken) {
             s.image.reset();
             s.sigs.clear();
             ++ni;
             continue;
         }
-        if (!s.image || !sameSigs(list.items, n.begin, n.end, s.sigs)) flatten(s, list, n);
+        if (!s.image) flatten(s, list, n);
         DrawItem li;
         li.element = n.element;
         li.slot = Slot::Layer;
