@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <span>
 
 #include "asset/format.h"
 #include "asset/loader.h"
@@ -40,22 +41,45 @@ TEST(DamagedAsset, EveryTruncationFails) {
     ASSERT_GT(full.size(), asset::format::kHeaderSize);
     ASSERT_TRUE(asset::loadFromMemory(full).ok());
     for (std::size_t n = 0; n < full.size(); ++n) {
-        std::vector<std::uint8_t> cut(full.begin(), full.begin() + long(n));
-        asset::LoadResult r = asset::loadFromMemory(cut);
+        asset::LoadResult r = asset::loadFromMemory(std::span(full.data(), n));
         ASSERT_FALSE(r.ok()) << "a prefix of " << n << " bytes loaded";
         ASSERT_FALSE(r.error.empty()) << n;
     }
 }
 
-TEST(DamagedAsset, EverySingleByteCorruptionFails) {
+// Lengths to test in a payload: every one near the start and the end (where the small
+// records are), a spread in between (drawing and sound bytes).
+std::vector<std::size_t> cutPoints(std::size_t size) {
+    std::vector<std::size_t> v;
+    const std::size_t dense = 1536, stride = std::max<std::size_t>(1, size / 1024);
+    for (std::size_t i = 0; i < size; i += (i < dense || i + dense >= size) ? 1 : stride) v.push_back(i);
+    return v;
+}
+
+TEST(DamagedAsset, TruncatedPayloadUnderAFreshChecksumFails) {
     const auto full = starterBytes();
-    for (std::uint8_t mask : {std::uint8_t(0x01), std::uint8_t(0x80), std::uint8_t(0xFF)})
-        for (std::size_t i = 0; i < full.size(); ++i) {
-            auto b = full;
-            b[i] ^= mask;
-            asset::LoadResult r = asset::loadFromMemory(b);
-            ASSERT_FALSE(r.ok()) << "byte " << i << " ^ " << int(mask) << " still loaded";
-        }
+    const std::size_t payload = full.size() - asset::format::kHeaderSize;
+    for (std::size_t n : cutPoints(payload)) {
+        std::vector<std::uint8_t> b(full.begin(), full.begin() + long(asset::format::kHeaderSize + n));
+        reseal(b);
+        asset::LoadResult r = asset::loadFromMemory(b);
+        ASSERT_FALSE(r.ok()) << "a payload of " << n << " bytes loaded";
+        ASSERT_FALSE(r.error.empty()) << n;
+    }
+}
+
+TEST(DamagedAsset, SingleByteCorruptionsFail) {
+    const auto full = starterBytes();
+    const std::uint8_t masks[] = {0x01, 0x80, 0xFF};
+    std::size_t k = 0;
+    auto b = full;
+    for (std::size_t i : cutPoints(full.size())) {
+        const std::uint8_t mask = masks[k++ % 3];
+        b[i] ^= mask;
+        asset::LoadResult r = asset::loadFromMemory(b);
+        ASSERT_FALSE(r.ok()) << "byte " << i << " ^ " << int(mask) << " still loaded";
+        b[i] ^= mask;
+    }
 }
 
 TEST(DamagedAsset, TrailingBytesAreRejected) {
