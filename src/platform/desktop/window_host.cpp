@@ -8,7 +8,10 @@
 #include <cstring>
 
 #include "platform/main_queue.h"
+#include "platform/network.h"
 #include "platform/scene_loader.h"
+#include "platform/sound.h"
+#include "scene/frame_actions.h"
 
 namespace platform::desktop {
 
@@ -43,17 +46,35 @@ private:
     bool full_ = false;
 };
 
+// Timeline sounds of the scene go to the mixer.
+struct WindowHost::SceneSounds : scene::SceneSoundSink {
+    explicit SceneSounds(SoundSystem& s) : sound(s) {}
+    void playSceneSound(const std::string& id) override { sound.playSceneSound(id); }
+    SoundSystem& sound;
+};
+
 WindowHost::WindowHost(WindowOptions o)
     : options_(std::move(o)),
       app_(std::make_unique<Control>(*this)),
       random_(options_.seed ? options_.seed
                             : static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())),
-      loader_(options_.packageDir) {
+      loader_(options_.packageDir),
+      sound_([this](const std::string& id) -> const std::vector<std::uint8_t>* {
+          auto a = loader_.lastAsset();
+          const asset::Sound* s = a ? a->sound(id) : nullptr;
+          return s ? &s->bytes : nullptr;
+      }),
+      package_(options_.packageDir),
+      sceneSounds_(std::make_unique<SceneSounds>(sound_)) {
     startMs_ = clock_.nowMs();
     setApp(app_.get());
     setRandom(&random_);
     setDefaultTimers(&timers_);
     setSceneLoader(&loader_);
+    setSoundSystem(&sound_);
+    setUrlOpener(&urls_);
+    setPackage(&package_);
+    scene::setSceneSoundSink(sceneSounds_.get());
 }
 
 WindowHost::~WindowHost() {
@@ -62,6 +83,10 @@ WindowHost::~WindowHost() {
     setRandom(nullptr);
     setDefaultTimers(nullptr);
     setSceneLoader(nullptr);
+    setSoundSystem(nullptr);
+    setUrlOpener(nullptr);
+    setPackage(nullptr);
+    scene::setSceneSoundSink(nullptr);
     if (window_) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
@@ -88,6 +113,7 @@ bool WindowHost::open() {
     }
     SDL_SetWindowMinimumSize(window_, 120, 200);
     resize();
+    sound_.open();
     return true;
 }
 

@@ -7,7 +7,10 @@
 
 #include "platform/app_control.h"
 #include "platform/clock.h"
+#include "platform/common/package_files.h"
 #include "platform/common/package_scene_loader.h"
+#include "platform/desktop/mixer_sound.h"
+#include "platform/desktop/url_opener.h"
 #include "platform/random.h"
 #include "platform/timer.h"
 #include "render/compositor.h"
@@ -68,6 +71,11 @@ private:
     Random random_;
     PackageSceneLoader loader_;
     render::Compositor compositor_;
+    MixerSound sound_;
+    DesktopUrlOpener urls_;
+    DirectoryPackage package_;
+    struct SceneSounds;
+    std::unique_ptr<SceneSounds> sceneSounds_;
     double startMs_;
     bool quit_ = false;
     bool needFull_ = true;

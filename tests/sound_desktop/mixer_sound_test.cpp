@@ -1,0 +1,88 @@
+// The desktop mixer: real files, ends delivered on the main loop, offsets and lengths.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "platform/common/audio_length.h"
+#include "platform/desktop/mixer_sound.h"
+#include "platform/main_queue.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using platform::desktop::MixerSound;
+
+std::string writeWav(const std::string& name, int ms) {
+    std::string path = (std::filesystem::temp_directory_path() / name).string();
+    const std::uint32_t rate = 44100, bytes = rate * 4 * ms / 1000;
+    std::ofstream f(path, std::ios::binary);
+    auto u32 = [&](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](std::uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+    f.write("RIFF", 4); u32(36 + bytes); f.write("WAVE", 4);
+    f.write("fmt ", 4); u32(16); u16(1); u16(2); u32(rate); u32(rate * 4); u16(4); u16(16);
+    f.write("data", 4); u32(bytes);
+    for (std::uint32_t i = 0; i < bytes / 2; ++i) u16(static_cast<std::uint16_t>(i % 2 ? 8000 : -8000));
+    return path;
+}
+
+struct MixerSoundTest : ::testing::Test {
+    MixerSound sound{nullptr};
+    void SetUp() override { ASSERT_TRUE(sound.open()); }
+    std::shared_ptr<platform::Sound> load(const std::string& path, bool music) {
+        std::shared_ptr<platform::Sound> got;
+        auto done = [&](std::shared_ptr<platform::Sound> s) { got = s; };
+        if (music) sound.loadMusic(path, done);
+        else sound.loadEffect(path, done);
+        platform::mainQueue().drain();
+        return got;
+    }
+    // Runs the main loop's queue for a while.
+    void pump(std::chrono::milliseconds d) {
+        auto end = std::chrono::steady_clock::now() + d;
+        while (std::chrono::steady_clock::now() < end) {
+            platform::mainQueue().drain();
+            std::this_thread::sleep_for(5ms);
+        }
+    }
+};
+
+TEST_F(MixerSoundTest, MusicLengthIsTheFilesExactLength) {
+    const std::string track = std::string(LULLORA_TEST_PACKAGE) + "/music/music/01_Silent_Night.mp3";
+    auto m = load(track, true);
+    ASSERT_NE(m, nullptr);
+    EXPECT_NEAR(m->lengthMs(), *platform::audioLengthMs(track), 30);
+    auto ch = m->play(60000, 1);
+    pump(50ms);
+    EXPECT_TRUE(ch->playing());
+    EXPECT_NEAR(ch->positionMs(), 60000, 400);
+    ch->stop();
+    EXPECT_EQ(load("/nonexistent/x.mp3", true), nullptr);
+}
+
+TEST_F(MixerSoundTest, AnEffectEndsOnTheMainLoopAndAStopAnnouncesNothing) {
+    const std::string wav = writeWav("lullora_mix.wav", 300);
+    auto e = load(wav, false);
+    ASSERT_NE(e, nullptr);
+    EXPECT_NEAR(e->lengthMs(), 300, 1);
+    int ends = 0;
+    auto ch = e->play(0, 2);
+    ch->onEnd = [&] { ++ends; };
+    ch->setVolume(2);  // peak 8000/32768: room for the whole gain
+    EXPECT_EQ(ch->volume(), 2);
+    pump(1500ms);
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(ch->playing());
+
+    int stoppedEnds = 0;
+    auto other = e->play(150, 1);
+    other->onEnd = [&] { ++stoppedEnds; };
+    other->stop();
+    pump(500ms);
+    EXPECT_EQ(stoppedEnds, 0);
+    std::filesystem::remove(wav);
+}
+
+}  // namespace
