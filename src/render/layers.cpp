@@ -67,12 +67,16 @@ std::vector<DrawItem> LayerCache::compose(const DrawList& list, std::uint64_t fr
         s.clip = n.clip;
         s.seen = frame;
         // Flattening under a translucent ancestor would blend overlaps differently.
+        if (s.wait < 0) s.wait = policy.afterFrames;
         const bool want = policy.enabled && n.parentAlpha >= 1 && n.end > n.begin && n.end - n.begin >= policy.minItems &&
-                          s.stable >= policy.afterFrames;
+                          s.stable >= s.wait;
         // Items can change without the subtree's revision moving (a mask elsewhere moved):
         // such a layer is dropped, not rebuilt every frame.
         const bool broken = want && s.image && !sameSigs(list.items, n.begin, n.end, s.sigs);
-        if (broken) s.stable = 0;
+        if (broken) {
+            s.stable = 0;
+            s.wait = std::min(std::max(s.wait, 1) * 2, 512);
+        }
         if (!want || broken) {
             s.image.reset();
             s.sigs.clear();

@@ -49,6 +49,7 @@ private:
         bool clipped = false;
         PixelRect clip;
         int stable = 0;
+        int wait = -1;  // frames of stillness it needs; doubles each time a layer breaks
         std::shared_ptr<Raster> image;
         PixelRect rect;
         std::vector<Sig> sigs;

@@ -184,6 +184,23 @@ TEST(Damage, LayersDrawTheSamePixelsAsSeparateItems) {
     EXPECT_EQ(flat.dump(*s.root), plain.dump(*s.root));
 }
 
+TEST(Damage, LayerWhoseItemsChangeFromOutsideIsDroppedNotRebuiltEachFrame) {
+    Scene s;
+    auto window = s.root->addChild(rt::sprite("hillWindow", rt::boxArt("win", 200, 200, "#000000"), 0, 450));
+    s.hills->childAt(0)->setMask(window);  // the mask lives outside the layer's subtree
+    render::Compositor layered{rt::options(true, true)}, plain{rt::options(false, false)};
+    layered.setTarget(240, 427);
+    plain.setTarget(240, 427);
+    for (int f = 0; f < 20; ++f) {
+        if (f >= 4) window->setX(f * 5);
+        layered.render(*s.root);
+        plain.render(*s.root);
+        // Flattened overlaps of translucent art round a little differently.
+        EXPECT_EQ(render::golden::countDiffering(layered.image(), plain.image(), 2), 0) << "frame " << f;
+    }
+    EXPECT_LE(layered.stats().layersBuilt, 3);  // it waits longer after each break
+}
+
 TEST(Damage, ManySmallRectanglesMergeToCoverEveryOne) {
     const PixelRect target{0, 0, 1080, 1920};
     std::vector<PixelRect> in;
