@@ -91,6 +91,7 @@ TEST_F(Packer, BuildFaultsNameTheirPlace) {
         {"languages without a text", head + "clip main\ntext t\nlanguages l\n  field t_txt t\n  ko \"x\"\n", "",
          "field t_txt has no text for en"},
         {"unknown sound", head + "clip main\n  sound 2 bell\n", "", "unknown sound bell"},
+        {"text on a drawing", head + "clip main\n  child a sq text=\"hi\"\n", "", "which is not a text"},
         {"tab indent", head + "clip main\n\tchild a sq\n", "", "indent with spaces"},
     };
     for (const Case& c : cases) {
@@ -108,6 +109,9 @@ TEST_F(Packer, BadDrawingsAreRefused) {
         {"no viewBox", R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect width="5" height="5"/></svg>)",
          "has no viewBox"},
         {"draws nothing", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"></svg>)", "draws nothing"},
+        {"far outside its viewBox",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><rect x="-500" width="1000" height="5"/></svg>)",
+         "draws far outside its viewBox"},
         {"outside reference",
          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><image href="/etc/passwd" width="5" height="5"/><rect width="5" height="5"/></svg>)",
          "refers to /etc/passwd outside the drawing"},
@@ -118,6 +122,24 @@ TEST_F(Packer, BadDrawingsAreRefused) {
         EXPECT_NE(output.find("scene.txt:3: bad.svg: "), std::string::npos) << c.name << ": " << output;
         EXPECT_NE(output.find(c.message), std::string::npos) << c.name << ": " << output;
     }
+}
+
+TEST_F(Packer, BoundsCoverInkBeyondTheViewBox) {
+    // a disc at the origin and a bar sticking out past the page on the right
+    write("src/d.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="-10 -10 20 20">
+        <circle r="10"/><rect x="0" y="-1" width="25" height="2"/></svg>)");
+    ASSERT_EQ(pack("root main\nclip main\n  art d.svg\n", ""), 0) << output;
+    asset::LoadResult r = loadOutput();
+    ASSERT_TRUE(r.ok()) << r.error;
+    const scene::Art& a = *r.asset->library()->find("main")->art;
+    EXPECT_NEAR(a.bounds.x, -10, 0.1);
+    EXPECT_NEAR(a.bounds.y, -10, 0.1);
+    EXPECT_NEAR(a.bounds.right(), 25, 0.1);
+    EXPECT_NEAR(a.bounds.bottom(), 10, 0.1);
+    EXPECT_TRUE(a.hit({0, 0}));
+    EXPECT_TRUE(a.hit({22, 0}));     // on the bar
+    EXPECT_FALSE(a.hit({22, 8}));    // in the bounds, off the shape
+    EXPECT_FALSE(a.hit({-9.5, -9.5}));  // the disc's corner
 }
 
 TEST_F(Packer, ShorthandExpandsToOrdinaryFramesAndKeys) {

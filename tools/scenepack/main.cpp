@@ -1,5 +1,5 @@
 // scenepack: checks the scene source against its contract and writes the compiled asset.
-//   scenepack --source scene.txt --contract contract.txt --out package/main [--sound-dir DIR]
+//   scenepack --source scene.txt --contract contract.txt [--contract more.txt ...] --out package/main [--sound-dir DIR]
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -36,18 +36,19 @@ bool writeAtomically(const fs::path& out, const std::vector<std::uint8_t>& bytes
 
 int main(int argc, char** argv) {
     scenepack::BuildOptions opt;
-    fs::path contract, out;
+    std::vector<fs::path> contracts;  // each checked on its own; errors name the file
+    fs::path out;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (i + 1 >= argc) return usage();
         std::string v = argv[++i];
         if (a == "--source") opt.main = v;
-        else if (a == "--contract") contract = v;
+        else if (a == "--contract") contracts.push_back(v);
         else if (a == "--out") out = v;
         else if (a == "--sound-dir") { if (!v.empty()) opt.soundDir = v; }
         else return usage();
     }
-    if (opt.main.empty() || contract.empty() || out.empty()) return usage();
+    if (opt.main.empty() || contracts.empty() || out.empty()) return usage();
 
     scenepack::BuiltScene built;
     try {
@@ -62,17 +63,24 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::ifstream cin(contract, std::ios::binary);
-    if (!cin) {
-        std::cerr << "scenepack: cannot read contract " << contract << "\n";
-        return 1;
+    int contractLines = 0;
+    bool broken = false;
+    for (const fs::path& contract : contracts) {
+        std::ifstream cin(contract, std::ios::binary);
+        if (!cin) {
+            std::cerr << "scenepack: cannot read contract " << contract << "\n";
+            return 1;
+        }
+        std::stringstream ctext;
+        ctext << cin.rdbuf();
+        scenepack::ContractResult c = scenepack::checkContract(ctext.str(), built.data, built.droppedSounds);
+        const std::string where = contracts.size() > 1 ? " [" + contract.filename().string() + "]" : "";
+        for (auto& w : c.warnings) std::cerr << "scenepack: warning: " << w << where << "\n";
+        for (auto& e : c.errors) std::cerr << "scenepack: " << e << where << "\n";
+        broken = broken || !c.errors.empty();
+        contractLines += c.lines;
     }
-    std::stringstream ctext;
-    ctext << cin.rdbuf();
-    scenepack::ContractResult c = scenepack::checkContract(ctext.str(), built.data, built.droppedSounds);
-    for (auto& w : c.warnings) std::cerr << "scenepack: warning: " << w << "\n";
-    for (auto& e : c.errors) std::cerr << "scenepack: " << e << "\n";
-    if (!c.errors.empty()) return 1;
+    if (broken) return 1;
 
     std::vector<std::uint8_t> bytes = asset::encode(built.data);
     asset::AssetData back;
@@ -86,7 +94,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::cout << "scenepack: " << built.data.symbols.size() << " symbols, " << built.data.arts.size()
-              << " drawings, " << built.data.sounds.size() << " sounds, " << c.lines << " contract lines, "
+              << " drawings, " << built.data.sounds.size() << " sounds, " << contractLines << " contract lines, "
               << bytes.size() << " bytes -> " << out.string() << "\n";
     return 0;
 }

@@ -566,8 +566,12 @@ private:
         }
 
         for (SymbolDraft& d : drafts_) {
-            for (auto& c : d.children)
-                if (!byName_.count(c.p.symbol)) fail(*c.line, "unknown symbol " + c.p.symbol);
+            for (auto& c : d.children) {
+                auto it = byName_.find(c.p.symbol);
+                if (it == byName_.end()) fail(*c.line, "unknown symbol " + c.p.symbol);
+                if (c.p.text && drafts_[it->second].def.kind != scene::SymbolKind::Text)
+                    fail(*c.line, "text= on " + c.p.symbol + ", which is not a text");
+            }
             for (auto& [sym, line] : d.fieldSymbols)
                 if (!byName_.count(sym) || drafts_[byName_.at(sym)].def.kind != scene::SymbolKind::Text)
                     fail(*line, "field symbol " + sym + " is not a text");
