@@ -102,6 +102,17 @@ TEST_F(Packer, BuildFaultsNameTheirPlace) {
     }
 }
 
+TEST_F(Packer, EveryContractFileIsCheckedAndNamed) {
+    write("src/contract_popups.txt", "\n\nelement help_pop_mc\n");
+    const std::string more = "--contract '" + (dir / "src/contract_popups.txt").string() + "'";
+    EXPECT_EQ(pack(kGround, "element ground_mc/tree_mc\n", more), 1);
+    EXPECT_NE(output.find("contract: help_pop_mc: missing child help_pop_mc in symbol main "
+                          "(expected by contract_popups line 3)"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(output.find("tree_mc"), std::string::npos) << output;
+}
+
 TEST_F(Packer, BadDrawingsAreRefused) {
     struct Case { const char* name; const char* svg; const char* message; };
     const Case cases[] = {

@@ -34,7 +34,8 @@ const char* kindName(scene::SymbolKind k) {
 
 class Checker {
 public:
-    Checker(const asset::AssetData& d, const std::set<std::string>& dropped) : data_(d), dropped_(dropped) {
+    Checker(const std::string& name, const asset::AssetData& d, const std::set<std::string>& dropped)
+        : name_(name), data_(d), dropped_(dropped) {
         for (auto& s : d.symbols) byName_[s.name] = &s;
     }
 
@@ -90,13 +91,14 @@ public:
     ContractResult result;
 
 private:
+    std::string name_;
     const asset::AssetData& data_;
     const std::set<std::string>& dropped_;
     std::map<std::string, const SymbolDef*> byName_;
     const Line* line_ = nullptr;
     std::string subject_;
 
-    std::string where() const { return "contract line " + std::to_string(line_->number); }
+    std::string where() const { return name_ + " line " + std::to_string(line_->number); }
     void bad(const std::string& what) {
         result.errors.push_back("contract: " + subject_ + ": " + what + " (expected by " + where() + ")");
     }
@@ -206,13 +208,13 @@ private:
 
 }  // namespace
 
-ContractResult checkContract(const std::string& text, const asset::AssetData& data,
+ContractResult checkContract(const std::string& text, const std::string& name, const asset::AssetData& data,
                              const std::set<std::string>& dropped) {
-    Checker c(data, dropped);
+    Checker c(name, data, dropped);
     try {
-        for (const Line& l : parseLines("contract", text)) {
+        for (const Line& l : parseLines(name, text)) {
             if (!l.children.empty()) {
-                c.result.errors.push_back("contract line " + std::to_string(l.children[0].number) + ": unexpected indent");
+                c.result.errors.push_back(name + " line " + std::to_string(l.children[0].number) + ": unexpected indent");
                 continue;
             }
             c.line(l);

@@ -25,7 +25,8 @@ struct ContractResult {
 
 // `droppedSounds` are declared sounds left out for want of a sound directory: their
 // contract lines warn instead of failing.
-ContractResult checkContract(const std::string& contractText, const asset::AssetData& data,
+// `name` is how messages call the file ("contract" for contract.txt).
+ContractResult checkContract(const std::string& contractText, const std::string& name, const asset::AssetData& data,
                              const std::set<std::string>& droppedSounds);
 
 }  // namespace scenepack

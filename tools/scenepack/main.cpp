@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 namespace {
 
 int usage() {
-    std::cerr << "usage: scenepack --source FILE --contract FILE --out FILE [--sound-dir DIR]\n";
+    std::cerr << "usage: scenepack --source FILE --contract FILE... --out FILE [--sound-dir DIR]\n";
     return 2;
 }
 
@@ -66,17 +66,17 @@ int main(int argc, char** argv) {
     int contractLines = 0;
     bool broken = false;
     for (const fs::path& contract : contracts) {
-        std::ifstream cin(contract, std::ios::binary);
-        if (!cin) {
+        std::ifstream in(contract, std::ios::binary);
+        if (!in) {
             std::cerr << "scenepack: cannot read contract " << contract << "\n";
             return 1;
         }
-        std::stringstream ctext;
-        ctext << cin.rdbuf();
-        scenepack::ContractResult c = scenepack::checkContract(ctext.str(), built.data, built.droppedSounds);
-        const std::string where = contracts.size() > 1 ? " [" + contract.filename().string() + "]" : "";
-        for (auto& w : c.warnings) std::cerr << "scenepack: warning: " << w << where << "\n";
-        for (auto& e : c.errors) std::cerr << "scenepack: " << e << where << "\n";
+        std::stringstream text;
+        text << in.rdbuf();
+        scenepack::ContractResult c =
+            scenepack::checkContract(text.str(), contract.stem().string(), built.data, built.droppedSounds);
+        for (auto& w : c.warnings) std::cerr << "scenepack: warning: " << w << "\n";
+        for (auto& e : c.errors) std::cerr << "scenepack: " << e << "\n";
         broken = broken || !c.errors.empty();
         contractLines += c.lines;
     }
