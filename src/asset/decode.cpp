@@ -149,6 +149,7 @@ scene::ArtPtr readArt(Reader& r) {
         return nullptr;
     }
     std::size_t n = std::size_t(cols) * rows;
+    if (!r.need((n + 7) / 8, "hit mask")) return nullptr;
     std::vector<std::uint8_t> bits((n + 7) / 8);
     r.raw(bits.data(), bits.size(), "hit mask");
     if (!r.ok()) return nullptr;

@@ -69,6 +69,8 @@ TEST_F(Packer, BuildFaultsNameTheirPlace) {
         {"contract export", kGround, "export tree\n", "contract: tree: symbol tree is not exported"},
         {"contract class frames", head + "clip main frames=4 class=별_2\n", "class 별_2 at=1,31\n",
          "has no frame 31"},
+        {"contract event frame", head + "clip main frames=4 class=별_2\n", "event twinkle_end class=별_2 frame=53\n",
+         "contract: twinkle_end: class 별_2 has no frame 53 (it has 4)"},
         {"contract language field", head + "clip main\n  child hello_mc sq\n", "languages hello_mc fields=t1\n",
          "has no language frame ko"},
         {"reversed span", head + "clip main\n  child a sq frames=5..3\n", "", "scene.txt:5: bad span 5..3"},
