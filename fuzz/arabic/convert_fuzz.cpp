@@ -6,7 +6,8 @@
 //   2: UTF-8 text through UnicodeStatic::convert with the cache and the digit option
 // Checks: no crash; well-formed UTF-8 out; the output is as long as the input less
 // joined alef + madda pairs, removed no-break spaces and merged lam-alef pairs; a text
-// of left-to-right characters only (not a lone one) comes back as it was.
+// of left-to-right characters only (not a lone one) comes back as it was; the UTF-8
+// and the code point entries agree.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -75,7 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
 
     if (mode == 0) {
-        checkUtf8(conv, text, conv.toUnicode(std::string_view(text)));
+        std::string out = conv.toUnicode(std::string_view(text));
+        checkUtf8(conv, text, out);
+        if (utf8::encode(conv.toUnicode(std::u32string_view(utf8::decode(text)))) != out)
+            fail("UTF-8 and code point entries differ");
     } else if (mode == 1) {
         std::u32string in;
         for (std::size_t i = 1; i < size; ++i) {
