@@ -57,19 +57,17 @@ char32_t* Unicode::Scratch::get(std::size_t n) {
 }
 
 std::size_t Unicode::prePass(char32_t* t, std::size_t n) {
+    // In place: only alef + madda shortens the text.
     std::size_t w = 0;
     for (std::size_t i = 0; i < n; ++i) {
         char32_t c = t[i];
-        switch (c) {
-            case 0x0627:
-                if (i + 1 < n && t[i + 1] == 0x0653) {
-                    c = 0x0622;
-                    ++i;
-                }
-                break;
-            case 0x06CC: c = 0x064A; break;
-            case 0x200C: case 0x200F: case 0x00AC: c = ' '; break;
-            default: break;
+        if (c == 0x06CC) {
+            c = 0x064A;
+        } else if (c == 0x200C || c == 0x200F || c == 0x00AC) {
+            c = ' ';
+        } else if (c == 0x0627 && i + 1 < n && t[i + 1] == 0x0653) {
+            c = 0x0622;
+            ++i;
         }
         t[w++] = c;
     }

@@ -69,7 +69,10 @@ std::u32string decode(std::string_view in) {
 
 std::size_t encodedLength(std::u32string_view in) {
     std::size_t n = 0;
-    for (char32_t c : in) n += c < 0x80 ? 1 : c < 0x800 ? 2 : (c < 0x10000 || c > 0x10FFFF) ? 3 : 4;
+    // Branch-free so that it vectorises; surrogates and values above U+10FFFF take the
+    // three bytes of U+FFFD.
+    for (char32_t c : in)
+        n += 1u + (c >= 0x80) + (c >= 0x800) + (c >= 0x10000 && c <= 0x10FFFF);
     return n;
 }
 
