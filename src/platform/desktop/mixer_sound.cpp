@@ -83,7 +83,8 @@ public:
         if (!playing_ || generation != generation_) return;
         playing_ = false;
         release();
-        if (onEnd) onEnd();
+        auto fn = onEnd;  // the handler may replace itself
+        if (fn) fn();
     }
     int channel() const { return channel_; }
 
@@ -126,7 +127,8 @@ public:
     void finished(unsigned generation) {
         if (!playing_ || generation != generation_) return;
         playing_ = false;
-        if (onEnd) onEnd();
+        auto fn = onEnd;
+        if (fn) fn();
     }
     void superseded() { playing_ = false; }
 

@@ -46,7 +46,8 @@ public:
         sys_.log.push_back("end " + name_);
         auto self = shared_from_this();
         mainQueue().post([self] {
-            if (self->onEnd) self->onEnd();
+            auto fn = self->onEnd;  // the handler may replace itself
+            if (fn) fn();
         });
     }
 

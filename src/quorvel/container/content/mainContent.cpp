@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "SolutionMain.h"
+#include "quorvel/container/content/mainTotalEvent.h"
+#include "quorvel/container/content/playMusicEffectSnd.h"
 #include "quorvel/container/content/stageUiControl.h"
 #include "platform/random.h"
 
@@ -45,14 +47,33 @@ void mainContent::FloadComplete() {
 void mainContent::Fstart() {
     // Controllers in their order, each given the scene root. Slots still empty are
     // filled as their controllers are built:
-    // 1 clickArea, 2 mainTotalEvent, 3 adContent, 4 playMusicEffectSnd, 5 listen for its
-    // first "musicLoadComplete" (then treeVol and natureVol), 6 snowMotion ("rerede" only).
+    // 1 clickArea.
+    // 2:
+    mainTotalEventObj = std::make_shared<mainTotalEvent>(content);
+    mainTotalEventObj->FmainTotalEvent();
+    // 3 adContent.
+    // 4:
+    playMusicEffectSndObj = std::make_shared<playMusicEffectSnd>();
+    playMusicEffectSndObj->FplayMusicEffectSnd(content);
+    // 5: the first track's load creates the volume controls (treeVol, natureVol).
+    playMusicEffectSndObj->addListener("musicLoadComplete", scene::ListenerKey::of(this, &mainContent::FmusicLoadComplete),
+                                       [this](scene::Event&) { FmusicLoadComplete(); });
+    // 6 snowMotion ("rerede" only).
     // 7:
     stageUiControlObj = std::make_shared<stageUiControl>(content);
     stageUiControlObj->FstageUiControl();
     // 8 moonTimer with moon_mc (sun_mc for "spring").
     // 9:
     if (scene::Element* volTree = content->find("ground_mc/ground_mc/tree_mc/vol_tree_mc")) volTree->setVisible(false);
+}
+
+}  // namespace quorvel::container::content
+
+namespace quorvel::container::content {
+
+void mainContent::FmusicLoadComplete() {
+    playMusicEffectSndObj->removeListener("musicLoadComplete", scene::ListenerKey::of(this, &mainContent::FmusicLoadComplete));
+    // treeVol and natureVol are created here once they exist.
 }
 
 }  // namespace quorvel::container::content

@@ -44,6 +44,7 @@ public:
 
 private:
     void FloadComplete();
+    void FmusicLoadComplete();
 };
 
 }  // namespace quorvel::container::content

@@ -1,0 +1,43 @@
+#pragma once
+// The scene's hub: the notice strip that confirms each action, the store links, and
+// (with their features) the help booklet, the letters and the scene switches.
+#include <memory>
+#include <string>
+
+#include "platform/store.h"
+#include "scene/clip.h"
+
+namespace quorvel::container::content {
+
+class mainTotalEvent : public scene::Element {
+public:
+    explicit mainTotalEvent(std::shared_ptr<scene::Clip> content);
+    void FmainTotalEvent();
+    // Shows a notice of `kind`; `value` (0 to 1) for the volume kinds; hold 1 keeps it
+    // fully shown (during a drag).
+    void FnoticePop(const std::string& kind, double value = -1, int hold = 0);
+    // Opens this edition's store page ("review", "update" or "").
+    void FgoStore(const std::string& state = "");
+    // Opens the other edition's store page.
+    void FgoOhterLink();
+
+    std::shared_ptr<scene::Clip> content;
+    std::string defaultLan;
+    double touchNoticeMcY = 0;
+    double touchPopDisY = 220;
+    bool snowDownStatus = true;
+    bool sunsetStatus = false;
+    std::string sunNightStatus = "sun";
+    double fadeSpeed = 0.014;
+    double fadeSpeed_spring = 0.02;
+    bool fadeIng = false;
+    platform::LocalStore* cookieObject_notice = nullptr;
+
+    // Store identifiers of both editions (settings).
+    static std::string iosAppId_ori, iosAppId_rerede;
+    static std::string androidPackage_ori, androidPackage_rerede;
+    static std::string iosStorePage(const std::string& appId);
+    static std::string androidStorePage(const std::string& package);
+};
+
+}  // namespace quorvel::container::content

@@ -1,0 +1,127 @@
+#pragma once
+// The music player: the track catalogue and play order, the row strip, the loop mode,
+// playing, fading and changing tracks, stop and resume, and the running time display.
+// It also holds the local stores for every controller.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/sound.h"
+#include "platform/store.h"
+#include "platform/timer.h"
+#include "scene/clip.h"
+
+namespace quorvel::container::content {
+
+class playMusicEffectSnd : public scene::Element {
+public:
+    playMusicEffectSnd();
+    ~playMusicEffectSnd() override;
+
+    void FplayMusicEffectSnd(std::shared_ptr<scene::Clip> content);
+
+    // --- catalogue and play order
+    void FsetMusicListAry(const std::string& status, int position = 0);
+    void FsetPlayListDefault();
+    void FrandomPlayList();
+    void FroopControl();
+    void FsetListBtnEvent();
+    void FsetList(int track = 0);
+    void FchoiceMusic(scene::Element* row);
+    void FchoiceMusicFn(const std::string& state = "");
+    static std::string FgetMusicTitleLanguage(const std::string& title) { return title; }
+
+    // --- playing
+    void FmusicPlay();
+    void FconVol(double v);
+    void FnextMusic(const std::string& request = "");
+    void FprevMusic();
+    void FmusicCon(const std::string& command);
+    void FmusicFadeOut(const std::string& state);
+    void FtimeCheck(int seconds);
+    void FmusicTime();
+    void FprevClick();
+    void FnextClick();
+    void FprevDown();
+    void FnextDown();
+    void FprevUp();
+    void FnextUp();
+    void FprevUpEnter();
+    void FnextUpEnter();
+    void FhomeDown();
+    void FhomeDownEnter();
+    void FhomeUp();
+    void FhomeUpEnter();
+
+    // --- the unlock state at start
+    void FsetPremiumMode();
+    struct TimeDis {
+        double hoursStr = 0, minutesStr = 0;
+    };
+    TimeDis FgetTimeDis() const;
+    // Whole minutes between two local date-times given as [y, month from 1, d, h, mi, s].
+    static double elapsedMs(const platform::IntList& from, const platform::IntList& to);
+
+    // The track number in a file name ("07_Silent_Night.mp3" -> 7; 0 when there is none)
+    // and its title ("Silent Night").
+    static int trackNumber(const std::string& fileName);
+    static std::string trackTitle(const std::string& fileName);
+    // "mm : ss" with at least two digits of minutes.
+    static std::string timeText(int seconds);
+
+    // The current lock count of the theme, and its constant.
+    int lockCount() const;
+    void setLockCount(int n);
+    int lockConstant() const;
+
+    // --- fields
+    std::shared_ptr<scene::Clip> content;
+    std::string musicPath = "music/music";
+    std::vector<std::string> musicListOriAry;
+    std::vector<std::string> musicListArray;
+    int totalMusicLen = 0;
+    std::vector<int> playListAry;
+    int nowTracNum = 1;
+    std::string roopMode = "all_roop";
+    std::map<std::string, int> lockMusicNum = {
+        {"lockMusicNum_ori_ori", 6}, {"lockMusicNum_rerede_ori", 6}, {"lockMusicNum_spring_ori", 6},
+        {"lockMusicNum_ori", 0},     {"lockMusicNum_rerede", 0},     {"lockMusicNum_spring", 0},
+    };
+    double list_set_mc_ori_x = 0;
+
+    std::shared_ptr<platform::Sound> snd;
+    std::shared_ptr<platform::SoundChannel> sh;
+    double st = 1;
+    double musicVol = 1;
+    double position = 0;
+    std::unique_ptr<platform::Timer> timer;
+    std::string totalTimeStr;
+    int nowTimeSec = 0;
+    double fadeOutVolNum = 0;
+    std::string fadeState;
+    bool musicPlaying = false;
+    bool liveModeState = false;
+    std::vector<std::string> effectAry;
+    std::map<std::string, double> effectVol;  // "fireVol" -> 1, ...
+
+    platform::LocalStore* cookieObject = nullptr;
+    platform::LocalStore* cookieObject_notice = nullptr;
+
+private:
+    scene::Element* inner(const char* name) const;
+    scene::Element* strip() const;
+    void setTitles(const std::string& title);
+    void setTimes(const std::string& text);
+    void startupDecision();
+    void listen(scene::Element* e, const std::string& type, int tag, void (playMusicEffectSnd::*fn)());
+    void unlisten(scene::Element* e, const std::string& type, int tag);
+    void tick(int tag, void (playMusicEffectSnd::*fn)());
+    void untick(int tag);
+    void notice(const std::string& kind);
+
+    bool fading_ = false;
+    unsigned loadSerial_ = 0;
+};
+
+}  // namespace quorvel::container::content
