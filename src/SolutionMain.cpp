@@ -126,6 +126,7 @@ void SolutionMain::FsolutionMain(const DeviceFacts& facts, scene::Stage& stage) 
     // The settings hold their start values (or a build's presets); the store names follow the theme.
     FformStoreNames();
     FsetDeviceProfile(facts);
+    Fshutdown();
     StageObj = &stage;
     g_stageContent = std::make_shared<quorvel::control::stageContentControl>();
     stageContentObj = g_stageContent.get();
@@ -134,6 +135,14 @@ void SolutionMain::FsolutionMain(const DeviceFacts& facts, scene::Stage& stage) 
     g_stageContent->addListener("mainLoaded", scene::ListenerKey::of(&g_stageContent, 1ul),
                                 [](scene::Event&) { FmainLoaded(); });
     g_stageContent->FmainContainer();
+}
+
+void SolutionMain::Fshutdown() {
+    platform::app().removeKeyDown(&stageContentObj);
+    if (g_stageContent) g_stageContent->removeFromParent();
+    g_stageContent.reset();
+    stageContentObj = nullptr;
+    StageObj = nullptr;
 }
 
 void SolutionMain::FmainLoaded() {

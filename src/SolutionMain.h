@@ -43,6 +43,8 @@ public:
     // The whole start-up: settings, device profile, the stage content (which loads the
     // scene and creates the controllers), window and input. The only entry point.
     static void FsolutionMain(const DeviceFacts& facts, scene::Stage& stage);
+    // Releases the stage content and every controller (before the platform goes away).
+    static void Fshutdown();
     // Window and input: full screen, keep awake, Back key exits, 30 frames a second.
     static void FsetEvent();
 

@@ -23,7 +23,9 @@ int screenshot(const app::Options& o, DeviceFacts facts) {
     platform::headless::Host host({o.packageDir, w, h, o.seed ? o.seed : 1, nullptr});
     SolutionMain::FsolutionMain(facts, host.stage());
     host.runTicks(std::max(1, o.frames));
-    if (!host.screenshot(o.screenshot)) {
+    const bool written = host.screenshot(o.screenshot);
+    SolutionMain::Fshutdown();
+    if (!written) {
         std::fprintf(stderr, "lullora: could not write %s\n", o.screenshot.c_str());
         return 1;
     }

@@ -36,7 +36,9 @@ int runDesktop(const Options& o, DeviceFacts facts) {
         facts.screenHeight = host.displayHeight();
     }
     SolutionMain::FsolutionMain(facts, host.stage());
-    return host.run();
+    const int status = host.run();
+    SolutionMain::Fshutdown();
+    return status;
 }
 
 }  // namespace app

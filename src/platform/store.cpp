@@ -23,6 +23,9 @@ private:
     int* flushes_;
 };
 
+MemoryStoreProvider::MemoryStoreProvider() = default;
+MemoryStoreProvider::~MemoryStoreProvider() = default;
+
 LocalStore& MemoryStoreProvider::open(const std::string& name) {
     auto& slot = stores_[name];
     if (!slot) slot = std::make_unique<Store>(name, &flushes_);

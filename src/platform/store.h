@@ -37,6 +37,8 @@ public:
 // Memory-only stores, for tests and as the fallback when no device store is set.
 class MemoryStoreProvider : public StoreProvider {
 public:
+    MemoryStoreProvider();
+    ~MemoryStoreProvider() override;
     LocalStore& open(const std::string& name) override;
     // Number of flushes over all stores (tests check write-then-flush).
     int flushCount() const { return flushes_; }

@@ -95,6 +95,7 @@ struct StartupTest : ::testing::Test {
     }
     void TearDown() override {
         platform::mainQueue().drain();
+        SolutionMain::Fshutdown();
         platform::setSceneLoader(nullptr);
         platform::setApp(nullptr);
         platform::setRandom(nullptr);

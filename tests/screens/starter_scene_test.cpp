@@ -20,6 +20,9 @@ TEST_P(StarterScene, FrameAfterOneSecondMatchesTheGolden) {
     const Shot s = GetParam();
     SolutionMain::FsetSettings("rerede");
     platform::headless::Host host({LULLORA_TEST_PACKAGE, s.w, s.h, 1, nullptr});
+    struct Shutdown {
+        ~Shutdown() { SolutionMain::Fshutdown(); }  // before the platform goes
+    } shutdown;
     SolutionMain::FsolutionMain({"Linux", s.w, s.h, "en"}, host.stage());
     host.runTicks(30);
     ASSERT_GT(host.stage().root().numChildren(), 0);

@@ -1,0 +1,26 @@
+#pragma once
+// A small scene with the elements the music player and the notice strip use, built in
+// code so their behaviour can be tested apart from the art.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/scene_loader.h"
+#include "scene/library.h"
+
+namespace fixture {
+
+// The notice kinds the strip has frames for.
+const std::vector<std::string>& noticeKinds();
+// The text a notice field holds as authored for a kind and language.
+std::string noticeText(const std::string& kind, const std::string& lang);
+
+std::shared_ptr<scene::Library> playerScene();
+
+// Answers loads with playerScene() on the main loop.
+struct Loader : platform::SceneLoader {
+    void load(const std::string& address, std::function<void(platform::LoadedScene)> done) override;
+    std::vector<std::string> addresses;
+};
+
+}  // namespace fixture

@@ -1,0 +1,310 @@
+// The music player on the headless backend with the package's real tracks: catalogue,
+// locks, loop modes, previous / next, fades, stop and resume, time display, notices.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "SolutionMain.h"
+#include "fixture_scene.h"
+#include "platform/headless/host.h"
+#include "quorvel/container/content/mainTotalEvent.h"
+#include "quorvel/container/content/playMusicEffectSnd.h"
+#include "quorvel/container/content/storeKeys.h"
+#include "quorvel/control/stageContentControl.h"
+#include "scene/text_field.h"
+
+namespace {
+
+using namespace quorvel::container::content;
+using platform::headless::Host;
+
+struct PlayerTest : ::testing::Test {
+    platform::MemoryStoreProvider stores;
+    std::unique_ptr<Host> host;
+    fixture::Loader loader;
+
+    ~PlayerTest() override {
+        SolutionMain::Fshutdown();
+        host.reset();
+    }
+    // Starts the app; `before` may fill the stores or change settings first.
+    void start(std::function<void()> before = {}, std::uint64_t seed = 1) {
+        SolutionMain::Fshutdown();
+        host.reset();  // the old platform goes before the new one is installed
+        host = std::make_unique<Host>(platform::headless::HostOptions{LULLORA_TEST_PACKAGE, 48, 85, seed, &stores});
+        platform::setSceneLoader(&loader);
+        SolutionMain::FsetSettings("rerede");
+        if (before) before();
+        SolutionMain::FsolutionMain({"Linux", 1080, 1920, "en"}, host->stage());
+        host->runTicks(2);  // the scene loads, then the first track
+    }
+    playMusicEffectSnd& player() { return *SolutionMain::stageContentObj->mainContentObj->playMusicEffectSndObj; }
+    mainTotalEvent& hub() { return *SolutionMain::stageContentObj->mainContentObj->mainTotalEventObj; }
+    scene::Clip& root() { return *SolutionMain::stageContentObj->mainContentObj->content; }
+    scene::Element* el(const std::string& path) { return root().find(path); }
+    std::string text(const std::string& path) {
+        auto* e = el(path);
+        return e && e->asText() ? e->asText()->text() : "<none>";
+    }
+    int track() { return player().playListAry[static_cast<size_t>(player().nowTracNum - 1)]; }
+    // A press and release at the middle of an element, as a finger would.
+    void tap(const std::string& path) {
+        scene::Rect b = el(path)->bounds();
+        const double x = b.x + b.w / 2, y = b.y + b.h / 2;
+        host->press(x, y);
+        host->release(x, y);
+    }
+    // Ticks until the track changes (or a limit); returns the ticks taken.
+    int ticksUntilTrackChanges(int limit = 60) {
+        const auto loads = host->sound().log.size();
+        for (int i = 1; i <= limit; ++i) {
+            host->tick();
+            for (size_t k = loads; k < host->sound().log.size(); ++k)
+                if (host->sound().log[k].rfind("loadMusic", 0) == 0) return i;
+        }
+        return -1;
+    }
+    std::string notice() {
+        auto* n = el("touch_notice_mc/notice_mc");
+        return n ? n->asClip()->currentFrameLabel() : "";
+    }
+};
+
+TEST_F(PlayerTest, FirstStartIsLockedToSixTracksAndTheLastSixRowsShowALock) {
+    std::set<int> first;
+    for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+        start({}, seed);
+        EXPECT_EQ(player().totalMusicLen, 6);
+        EXPECT_EQ(player().musicListOriAry.size(), 12u);
+        first.insert(track());
+        auto* strip = el("ground_mc/list_set_mc");
+        ASSERT_EQ(strip->numChildren(), 12);
+        for (int k = 0; k < 12; ++k) {
+            auto* row = strip->childAt(k);
+            EXPECT_EQ(row->name(), "list_" + std::to_string(k + 1));
+            EXPECT_EQ(row->child("lock_mc")->visible(), k >= 6) << row->name();
+        }
+        EXPECT_FALSE(strip->childAt(11)->child("line_mc")->visible());
+        SolutionMain::Fshutdown();
+    }
+    EXPECT_LE(*first.rbegin(), 6);
+    EXPECT_GT(first.size(), 1u);  // random among the free ones
+}
+
+TEST_F(PlayerTest, ARecentRewardOpensAllTwelveTracks) {
+    start([&] {
+        platform::LocalDateTime now = platform::VirtualClock().localNow();
+        stores.open(SolutionMain::cookieName).write(storeKeys::rewardStartDate,
+                                                    platform::IntList{now.year, now.month, now.day, now.hour, 0, 0});
+    });
+    EXPECT_TRUE(SolutionMain::premium_mode);
+    EXPECT_EQ(player().totalMusicLen, 12);
+    for (auto& row : el("ground_mc/list_set_mc")->children()) EXPECT_FALSE(row->child("lock_mc")->visible());
+    EXPECT_EQ(el("reward_video_btn")->asClip()->currentFrame(), 2);
+}
+
+TEST_F(PlayerTest, TitleTimeAndRowFollowTheLoadedTrack) {
+    start();
+    auto& p = player();
+    const int t = track();
+    const std::string file = p.musicListArray[static_cast<size_t>(t - 1)];
+    EXPECT_EQ(playMusicEffectSnd::trackNumber(file), t);  // the name table is in number order
+    EXPECT_EQ(text("title_mc/title_mc_/title_txt"), std::to_string(t) + ". " + playMusicEffectSnd::trackTitle(file));
+    EXPECT_EQ(text("title_mc/title_mc2_/title_txt"), text("title_mc/title_mc_/title_txt"));
+    EXPECT_EQ(text("title_mc/title_mc_/time_txt").substr(0, 10), "00 : 00 / ");
+    host->advanceMs(1000);
+    EXPECT_EQ(text("title_mc/title_mc_/time_txt").substr(0, 10), "00 : 01 / ");
+    EXPECT_EQ(el("ground_mc/list_set_mc")->childAt(t - 1)->asClip()->currentFrame(), 2);
+    EXPECT_TRUE(p.musicPlaying);
+}
+
+TEST_F(PlayerTest, TimeTextsAndTitles) {
+    struct Case { int s; const char* text; };
+    for (auto c : {Case{0, "00 : 00"}, Case{207, "03 : 27"}, Case{65 * 60 + 5, "65 : 05"}, Case{6000, "100 : 00"}})
+        EXPECT_EQ(playMusicEffectSnd::timeText(c.s), c.text);
+    EXPECT_EQ(playMusicEffectSnd::trackTitle("03_Away_in_a_Manger.mp3"), "Away in a Manger");
+    EXPECT_EQ(playMusicEffectSnd::trackNumber("012_X.mp3"), 12);
+    EXPECT_EQ(playMusicEffectSnd::trackNumber("x_Y.mp3"), 0);
+}
+
+TEST_F(PlayerTest, TrackEndFollowsTheLoopModeAtTheLastPosition) {
+    struct Case { int presses; const char* mode; int expectedPos; };
+    const Case cases[] = {{0, "all_roop", 1}, {1, "one_roop", 6}, {2, "random", 1}};
+    for (const Case& c : cases) {
+        start();
+        for (int i = 0; i < c.presses; ++i) tap("roop_mc");
+        ASSERT_EQ(player().roopMode, c.mode);
+        auto& p = player();
+        p.nowTracNum = p.totalMusicLen;
+        const int lastTrack = track();
+        p.FmusicPlay();
+        host->tick();
+        const double len = p.snd->lengthMs();
+        host->advanceMs(len + 100);
+        EXPECT_EQ(p.nowTracNum, c.expectedPos) << c.mode;
+        EXPECT_EQ(notice(), "next_music");
+        if (std::string(c.mode) == "one_roop") EXPECT_EQ(track(), lastTrack);
+        if (std::string(c.mode) == "random") {
+            EXPECT_EQ(track(), 1);  // a new shuffle with track 1 first
+            std::set<int> all(p.playListAry.begin(), p.playListAry.end());
+            EXPECT_EQ(all.size(), 6u);
+        }
+        SolutionMain::Fshutdown();
+    }
+}
+
+TEST_F(PlayerTest, PreviousAtTheFirstPositionGoesToTheLast) {
+    start();
+    player().nowTracNum = 1;
+    tap("ground_mc/ground_mc/prev_btn");
+    EXPECT_GT(ticksUntilTrackChanges(), 0);
+    EXPECT_EQ(player().nowTracNum, 6);
+    EXPECT_EQ(notice(), "prev_music");
+}
+
+TEST_F(PlayerTest, FadeLengthFollowsTheMusicVolume) {
+    struct Case { double vol; int ticks; };
+    for (auto c : {Case{1, 6}, Case{0.5, 3}, Case{0, 1}}) {
+        start([&] { stores.open(SolutionMain::cookieName).write(storeKeys::musicVol, c.vol); });
+        EXPECT_EQ(player().musicVol, c.vol);
+        tap("ground_mc/ground_mc/next_btn");
+        EXPECT_EQ(ticksUntilTrackChanges(), c.ticks) << c.vol;
+        SolutionMain::Fshutdown();
+    }
+}
+
+TEST_F(PlayerTest, OnePressChangesTheTrackOnceEvenIfPressedAgainDuringTheFade) {
+    start();
+    const int pos = player().nowTracNum;
+    tap("ground_mc/ground_mc/next_btn");
+    host->tick();
+    tap("ground_mc/ground_mc/next_btn");  // during the fade: dropped
+    host->runTicks(30);
+    EXPECT_EQ(player().nowTracNum, pos % 6 + 1);
+    EXPECT_EQ(host->sound().music()->volume(), player().musicVol);  // not stuck faded
+    // A press released outside the button still asks for one change.
+    scene::Rect b = el("ground_mc/ground_mc/next_btn")->bounds();
+    host->press(b.x + 5, b.y + 5);
+    host->move(5, 5);
+    host->release(5, 5);
+    host->runTicks(30);
+    EXPECT_EQ(player().nowTracNum, (pos + 1) % 6 + 1);
+}
+
+TEST_F(PlayerTest, StopAndResumeKeepThePositionAndTheClock) {
+    start();
+    host->advanceMs(42000);
+    tap("ground_mc/ground_mc/home_btn");
+    EXPECT_FALSE(player().musicPlaying);
+    EXPECT_EQ(el("ground_mc/ground_mc/home_btn")->asClip()->currentFrame(), 2);
+    EXPECT_EQ(notice(), "music_stop");
+    EXPECT_EQ(host->sound().music(), nullptr);
+    const std::string shown = text("title_mc/title_mc_/time_txt");
+    EXPECT_EQ(shown.substr(0, 7), "00 : 42");
+    host->advanceMs(5000);
+    EXPECT_EQ(text("title_mc/title_mc_/time_txt"), shown);
+    tap("ground_mc/ground_mc/home_btn");
+    EXPECT_TRUE(player().musicPlaying);
+    ASSERT_NE(host->sound().music(), nullptr);
+    EXPECT_NEAR(host->sound().music()->positionMs(), 42000, 100);
+    EXPECT_EQ(host->sound().playingCount(), 1);
+    host->advanceMs(1000);
+    EXPECT_EQ(text("title_mc/title_mc_/time_txt").substr(0, 7), "00 : 43");
+    // The home button shrank while pressed and grows back.
+    host->runTicks(5);
+    EXPECT_NEAR(el("ground_mc/ground_mc/home_btn")->scaleX(), 1, 1e-9);
+}
+
+TEST_F(PlayerTest, NextWhileStoppedPlaysTheNextTrackFromTheStart) {
+    start();
+    tap("ground_mc/ground_mc/home_btn");
+    tap("ground_mc/ground_mc/next_btn");
+    host->runTicks(10);
+    ASSERT_NE(host->sound().music(), nullptr);
+    EXPECT_LT(host->sound().music()->positionMs(), 500);
+    EXPECT_EQ(el("ground_mc/ground_mc/home_btn")->asClip()->currentFrame(), 1);
+    EXPECT_TRUE(player().musicPlaying);
+}
+
+TEST_F(PlayerTest, ALockedRowLeavesThePlayOrderAlone) {
+    start();
+    auto& p = player();
+    p.nowTracNum = 3;
+    p.FmusicPlay();
+    host->tick();
+    tap("ground_mc/list_set_mc/list_9");
+    host->runTicks(10);
+    EXPECT_EQ(p.nowTracNum, 3);
+    tap("ground_mc/list_set_mc/list_5");  // a free row: fades over to it
+    host->runTicks(10);
+    EXPECT_EQ(track(), 5);
+    EXPECT_EQ(el("ground_mc/list_set_mc/list_5")->asClip()->currentFrame(), 2);
+}
+
+TEST_F(PlayerTest, RandomModeFromARowPlaysEveryOtherTrackOnce) {
+    start();
+    tap("roop_mc");
+    tap("roop_mc");
+    ASSERT_EQ(player().roopMode, "random");
+    tap("ground_mc/list_set_mc/list_5");
+    host->runTicks(10);
+    auto& order = player().playListAry;
+    EXPECT_EQ(order.front(), 5);
+    EXPECT_EQ(std::set<int>(order.begin(), order.end()).size(), 6u);
+    tap("roop_mc");  // back to all tracks in order from the highlighted row
+    EXPECT_EQ(player().roopMode, "all_roop");
+    EXPECT_EQ(track(), 5);
+    EXPECT_EQ(player().playListAry, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+}
+
+TEST_F(PlayerTest, MusicLoadCompleteAtEveryLoad) {
+    start();
+    int loads = 0;
+    player().addListener("musicLoadComplete", scene::ListenerKey::of(this, 1ul), [&](scene::Event&) { ++loads; });
+    player().FnextMusic("x");
+    host->tick();
+    player().FprevMusic();
+    host->tick();
+    EXPECT_EQ(loads, 2);
+}
+
+TEST_F(PlayerTest, ASupersededLoadStartsNothing) {
+    start();
+    player().FnextMusic("x");
+    player().FnextMusic("x");  // before the first answer
+    host->tick();
+    EXPECT_EQ(host->sound().playingCount(), 1);
+}
+
+TEST_F(PlayerTest, ElapsedTimeReadsTheStoredMonthAsItIs) {
+    struct Case { platform::IntList from, to; double minutes; };
+    const Case cases[] = {
+        {{2027, 1, 31, 22, 0, 0}, {2027, 2, 1, 21, 0, 0}, 23 * 60},      // across the end of January
+        {{2027, 2, 1, 0, 0, 0}, {2027, 2, 2, 0, 0, 0}, 24 * 60},
+        {{2028, 2, 28, 12, 0, 0}, {2028, 3, 1, 12, 0, 0}, 2 * 24 * 60},  // a leap year has 29 February
+        {{2027, 2, 28, 12, 0, 0}, {2027, 3, 1, 12, 0, 0}, 24 * 60},
+        {{2026, 12, 31, 23, 30, 0}, {2027, 1, 1, 0, 15, 0}, 45},         // across the year
+        {{2027, 3, 1, 10, 0, 0}, {2027, 3, 1, 9, 0, 0}, 60},             // a clock set back counts too
+    };
+    for (auto& c : cases) EXPECT_DOUBLE_EQ(playMusicEffectSnd::elapsedMs(c.from, c.to) / 60000.0, c.minutes);
+}
+
+TEST_F(PlayerTest, ARewardFromYesterdayEveningStillHoldsAcrossTheMonthEnd) {
+    // Started at 22:00 on 31 January; now 21:00 on 1 February: 23 hours, still unlocked.
+    struct Case { std::int64_t now; bool open; };
+    const Case cases[] = {
+        {1801515600000LL, true},                // 2027-02-01 21:00 (the virtual clock's local time is UTC)
+        {1801515600000LL + 3600000LL, false},  // 2027-02-01 22:00: 24 hours are up
+    };
+    for (const Case& c : cases) {
+        start([&] {
+            host->clock().setEpochMs(c.now);
+            stores.open(SolutionMain::cookieName)
+                .write(storeKeys::rewardStartDate, platform::IntList{2027, 1, 31, 22, 0, 0});
+        });
+        EXPECT_EQ(SolutionMain::premium_mode, c.open);
+        EXPECT_EQ(player().totalMusicLen, c.open ? 12 : 6);
+    }
+}
+
+}  // namespace
