@@ -21,7 +21,7 @@ measure() {  # pid seconds -> "cpu% rss_kib"
     sleep "$s"
     read -r u1 s1 < <(awk '{print $14, $15}' /proc/$pid/stat)
     awk -v d=$(( u1 + s1 - u0 - s0 )) -v hz="$hz" -v s="$s" -v rss="$(awk '/VmRSS/ {print $2}' /proc/$pid/status)" \
-        'BEGIN { printf "%.2f %d", 100 * d / hz / s, rss }'
+        'BEGIN { printf "%.2f %d\n", 100 * d / hz / s, rss }'
 }
 
 DISPLAY=$disp "$build/lullora" --package "$build/package" --windowed 540x960 --data-dir "$work/data" >"$work/app.log" 2>&1 &
