@@ -8,10 +8,6 @@
 #include <cstring>
 
 #include "platform/main_queue.h"
-#include "platform/network.h"
-#include "platform/scene_loader.h"
-#include "platform/sound.h"
-#include "scene/frame_actions.h"
 
 namespace platform::desktop {
 
@@ -46,13 +42,6 @@ private:
     bool full_ = false;
 };
 
-// Timeline sounds of the scene go to the mixer.
-struct WindowHost::SceneSounds : scene::SceneSoundSink {
-    explicit SceneSounds(SoundSystem& s) : sound(s) {}
-    void playSceneSound(const std::string& id) override { sound.playSceneSound(id); }
-    SoundSystem& sound;
-};
-
 WindowHost::WindowHost(WindowOptions o)
     : options_(std::move(o)),
       app_(std::make_unique<Control>(*this)),
@@ -64,29 +53,15 @@ WindowHost::WindowHost(WindowOptions o)
           const asset::Sound* s = a ? a->sound(id) : nullptr;
           return s ? &s->bytes : nullptr;
       }),
-      package_(options_.packageDir),
-      sceneSounds_(std::make_unique<SceneSounds>(sound_)) {
+      package_(options_.packageDir) {
     startMs_ = clock_.nowMs();
-    setApp(app_.get());
-    setRandom(&random_);
-    setDefaultTimers(&timers_);
-    setSceneLoader(&loader_);
-    setSoundSystem(&sound_);
-    setUrlOpener(&urls_);
-    setPackage(&package_);
-    scene::setSceneSoundSink(sceneSounds_.get());
+    // The stores are the caller's (installed before the host); keep them.
+    services_ = std::make_unique<ServicesScope>(
+        Services{app_.get(), &random_, &timers_, &loader_, &sound_, &urls_, &package_, &stores()});
 }
 
 WindowHost::~WindowHost() {
-    mainQueue().drain();
-    setApp(nullptr);
-    setRandom(nullptr);
-    setDefaultTimers(nullptr);
-    setSceneLoader(nullptr);
-    setSoundSystem(nullptr);
-    setUrlOpener(nullptr);
-    setPackage(nullptr);
-    scene::setSceneSoundSink(nullptr);
+    services_.reset();
     if (window_) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }

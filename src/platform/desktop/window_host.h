@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/common/package_files.h"
 #include "platform/common/package_scene_loader.h"
+#include "platform/common/services_scope.h"
 #include "platform/desktop/mixer_sound.h"
 #include "platform/desktop/url_opener.h"
 #include "platform/random.h"
@@ -74,8 +75,7 @@ private:
     MixerSound sound_;
     DesktopUrlOpener urls_;
     DirectoryPackage package_;
-    struct SceneSounds;
-    std::unique_ptr<SceneSounds> sceneSounds_;
+    std::unique_ptr<ServicesScope> services_;
     double startMs_;
     bool quit_ = false;
     bool needFull_ = true;

@@ -3,9 +3,6 @@
 #include <sstream>
 
 #include "platform/main_queue.h"
-#include "platform/network.h"
-#include "platform/sound.h"
-#include "scene/frame_actions.h"
 #include "platform/scene_loader.h"
 
 namespace platform::headless {
@@ -33,40 +30,15 @@ std::vector<PointerStep> parsePointerScript(const std::string& text) {
     return steps;
 }
 
-// Timeline sounds of the scene go to the sound system.
-struct Host::SceneSounds : scene::SceneSoundSink {
-    explicit SceneSounds(SoundSystem& s) : sound(s) {}
-    void playSceneSound(const std::string& id) override { sound.playSceneSound(id); }
-    SoundSystem& sound;
-};
-
 Host::Host(HostOptions o)
-    : random_(o.seed), loader_(o.packageDir), package_(o.packageDir), sceneSounds_(std::make_unique<SceneSounds>(sound_)) {
+    : random_(o.seed),
+      loader_(o.packageDir),
+      package_(o.packageDir),
+      services_({&app_, &random_, &timers_, &loader_, &sound_, &urls_, &package_, o.stores}) {
     compositor_.setTarget(o.width, o.height);
-    setApp(&app_);
-    setRandom(&random_);
-    setDefaultTimers(&timers_);
-    setSceneLoader(&loader_);
-    if (o.stores) setStores(o.stores);
-    setSoundSystem(&sound_);
-    setUrlOpener(&urls_);
-    setPackage(&package_);
-    scene::setSceneSoundSink(sceneSounds_.get());
 }
 
-Host::~Host() {
-    // Work still queued belongs to this run only.
-    mainQueue().drain();
-    setApp(nullptr);
-    setRandom(nullptr);
-    setDefaultTimers(nullptr);
-    setSceneLoader(nullptr);
-    setStores(nullptr);
-    setSoundSystem(nullptr);
-    setUrlOpener(nullptr);
-    setPackage(nullptr);
-    scene::setSceneSoundSink(nullptr);
-}
+Host::~Host() = default;
 
 void Host::tick() {
     clock_.advance(kTickMs);

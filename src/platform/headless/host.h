@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/common/package_files.h"
 #include "platform/common/package_scene_loader.h"
+#include "platform/common/services_scope.h"
 #include "platform/headless/recorded_sound.h"
 #include "platform/random.h"
 #include "platform/store.h"
@@ -80,8 +81,7 @@ private:
     RecordedSound sound_{clock_};
     RecordingUrlOpener urls_;
     DirectoryPackage package_;
-    struct SceneSounds;
-    std::unique_ptr<SceneSounds> sceneSounds_;
+    ServicesScope services_;  // last: installed once everything above exists
 };
 
 }  // namespace platform::headless
