@@ -6,8 +6,52 @@
 #include "platform/data_dir.h"
 #include "platform/desktop/window_host.h"
 #include "platform/sqlite_store.h"
+#include "platform/timer.h"
+#include "quorvel/container/content/mainContent.h"
+#include "quorvel/container/content/playMusicEffectSnd.h"
+#include "quorvel/control/stageContentControl.h"
+#include "scene/text_field.h"
+
+#include <cstdio>
 
 namespace app {
+
+namespace {
+
+// With --stats: once a second the music's state, and where the player's controls are in
+// the window, for people and scripts that check the running app.
+std::unique_ptr<platform::Timer> statsReport(platform::desktop::WindowHost& host) {
+    auto t = std::make_unique<platform::Timer>(1000, 0);
+    t->onTick = [&host] {
+        auto* control = SolutionMain::stageContentObj;
+        auto* holder = control ? control->mainContentObj.get() : nullptr;
+        auto* player = holder ? holder->playMusicEffectSndObj.get() : nullptr;
+        if (!player || !holder->content) return;
+        static bool placed = false;
+        if (!placed) {
+            placed = true;
+            for (const char* path : {"ground_mc/ground_mc/home_btn", "ground_mc/ground_mc/prev_btn",
+                                     "ground_mc/ground_mc/next_btn", "roop_mc"}) {
+                scene::Element* e = holder->content->find(path);
+                if (!e) continue;
+                scene::Rect b = e->bounds();
+                scene::Point c = host.stageToWindow({b.x + b.w / 2, b.y + b.h / 2});
+                std::printf("lullora: control %s at %.0f %.0f\n", e->name().c_str(), c.x, c.y);
+            }
+        }
+        std::string title = "-";
+        if (scene::Element* e = holder->content->find("title_mc/title_mc_/title_txt"); e && e->asText())
+            title = e->asText()->text();
+        std::printf("lullora: music \"%s\" at %.0f ms %s %s\n", title.c_str(),
+                    player->sh ? player->sh->positionMs() : 0.0,
+                    player->sh && player->sh->playing() ? "playing" : "stopped", player->roopMode.c_str());
+        std::fflush(stdout);
+    };
+    t->start();
+    return t;
+}
+
+}  // namespace
 
 int runDesktop(const Options& o, DeviceFacts facts) {
     platform::desktop::WindowOptions w;
@@ -36,7 +80,10 @@ int runDesktop(const Options& o, DeviceFacts facts) {
         facts.screenHeight = host.displayHeight();
     }
     SolutionMain::FsolutionMain(facts, host.stage());
+    std::unique_ptr<platform::Timer> report;
+    if (o.stats) report = statsReport(host);
     const int status = host.run();
+    report.reset();
     SolutionMain::Fshutdown();
     return status;
 }

@@ -108,6 +108,14 @@ scene::Point WindowHost::toStage(int px, int py) const {
     return {(px * sx - v.offsetX) / v.scale, (py * sy - v.offsetY) / v.scale};
 }
 
+scene::Point WindowHost::stageToWindow(scene::Point p) const {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    const auto& v = compositor_.view();
+    const double sx = double(std::max(1, ww)) / std::max(1, v.width), sy = double(std::max(1, wh)) / std::max(1, v.height);
+    return {(p.x * v.scale + v.offsetX) * sx, (p.y * v.scale + v.offsetY) * sy};
+}
+
 void WindowHost::handleEvents(double waitMs) {
     SDL_Event e;
     bool got = SDL_WaitEventTimeout(&e, static_cast<int>(std::max(0.0, waitMs))) != 0;

@@ -45,6 +45,8 @@ public:
     int displayHeight() const { return displayH_; }
 
     scene::Stage& stage() { return stage_; }
+    // A stage point in window coordinates (what a mouse click there would be).
+    scene::Point stageToWindow(scene::Point p) const;
     // Runs until the app exits or the window is closed. Returns the process status.
     int run();
 
