@@ -35,8 +35,11 @@ bool hasArabic(const std::string& text) {
 
 namespace {
 
-scene::Element* findFrom(scene::Element* base, const std::string& path) {
-    return path.empty() ? base : base->find(path);
+// A path starting with "/" is taken from the root, any other from the element.
+scene::Element* findFrom(scene::Element* base, scene::Element* root, const std::string& path) {
+    if (path.empty()) return base;
+    if (path[0] == '/') return path.size() == 1 ? root : root->find(path.substr(1));
+    return base->find(path);
 }
 
 bool gotoValue(scene::Clip& c, const std::string& v) {
@@ -93,7 +96,7 @@ Prepared prepare(const Options& o, std::shared_ptr<const asset::Asset> asset) {
     for (scene::Element* a = el; a && a != root.get(); a = a->parent()) a->setVisible(true);
     if (o.hasY) el->setY(o.y);
     for (const Step& s : o.steps) {
-        scene::Element* t = findFrom(el, s.path);
+        scene::Element* t = findFrom(el, root.get(), s.path);
         if (!t) {
             p.error = "no element " + s.path + " in " + o.element;
             return p;
@@ -110,7 +113,7 @@ Prepared prepare(const Options& o, std::shared_ptr<const asset::Asset> asset) {
     applyLanguage(*el, o.lang);
     for (int i = 0; i < o.ticks; ++i) p.stage->tick();
     for (const TextSet& ts : o.texts) {
-        scene::Element* t = findFrom(el, ts.path);
+        scene::Element* t = findFrom(el, root.get(), ts.path);
         if (!t || !t->asText()) {
             p.error = "no text field " + ts.path;
             return p;
@@ -152,7 +155,7 @@ std::string usage() {
     return "usage: preview --package DIR --element PATH [options] --out FILE.png\n"
            "  --frame F            frame number or label of the element\n"
            "  --path P=F           frame or label of a descendant (repeatable, in order)\n"
-           "  --show P, --hide P   visibility of a descendant\n"
+           "  --show P, --hide P   visibility of a descendant (/P: from the root)\n"
            "  --lang CODE          ko en it zh ar ja es fr (default en)\n"
            "  --text P=TEXT        set a text field; {} stands for its current text\n"
            "  --y V                the element's y, as the layout sets it\n"
