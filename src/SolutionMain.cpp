@@ -1,5 +1,6 @@
 #include "SolutionMain.h"
 
+#include "clips/behaviours.h"
 #include "platform/app_control.h"
 #include "quorvel/control/stageContentControl.h"
 #include "scene/stage.h"
@@ -127,6 +128,8 @@ void SolutionMain::FsolutionMain(const DeviceFacts& facts, scene::Stage& stage) 
     FformStoreNames();
     FsetDeviceProfile(facts);
     Fshutdown();
+    // The scene's own clips act by their class names from the first frame they show.
+    clips::registerClipBehaviours();
     StageObj = &stage;
     g_stageContent = std::make_shared<quorvel::control::stageContentControl>();
     stageContentObj = g_stageContent.get();

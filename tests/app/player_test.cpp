@@ -22,6 +22,7 @@ struct PlayerTest : ::testing::Test {
     platform::MemoryStoreProvider stores;
     std::unique_ptr<Host> host;
     fixture::Loader loader;
+    bool useFixture = false;
 
     ~PlayerTest() override {
         SolutionMain::Fshutdown();
@@ -32,7 +33,8 @@ struct PlayerTest : ::testing::Test {
         SolutionMain::Fshutdown();
         host.reset();  // the old platform goes before the new one is installed
         host = std::make_unique<Host>(platform::headless::HostOptions{LULLORA_TEST_PACKAGE, 48, 85, seed, &stores});
-        platform::setSceneLoader(&loader);
+        // The shipped scene from the package (the fixture only where a test asks for it).
+        if (useFixture) platform::setSceneLoader(&loader);
         SolutionMain::FsetSettings("rerede");
         if (before) before();
         SolutionMain::FsolutionMain({"Linux", 1080, 1920, "en"}, host->stage());
@@ -184,7 +186,7 @@ TEST_F(PlayerTest, OnePressChangesTheTrackOnceEvenIfPressedAgainDuringTheFade) {
     EXPECT_EQ(host->sound().music()->volume(), player().musicVol);  // not stuck faded
     // A press released outside the button still asks for one change.
     scene::Rect b = el("ground_mc/ground_mc/next_btn")->bounds();
-    host->press(b.x + 5, b.y + 5);
+    host->press(b.x + b.w / 2, b.y + b.h / 2);
     host->move(5, 5);
     host->release(5, 5);
     host->runTicks(30);

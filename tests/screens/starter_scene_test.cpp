@@ -1,4 +1,4 @@
-// The app started headless on the shipped scene asset: what a person sees after a second
+// The app started headless on the shipped scene: what a person sees after a second
 // (draw list and pixels), on a phone and on a tablet shape.
 #include <gtest/gtest.h>
 
