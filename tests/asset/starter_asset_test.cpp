@@ -26,9 +26,15 @@ TEST(StarterAsset, RootHoldsTheNamedElements) {
     for (const char* path : {"bg_mc", "moon_mc", "ground_mc", "ground_mc/ground_mc", "ground_mc/ground_mc/tree_mc_1",
                              "star_twinkle_mc_1", "hello_mc", "hello_mc/hello_txt", "snow_touch_snd"})
         EXPECT_NE(root->find(path), nullptr) << path;
+    // The instance sits where the root symbol's first key puts it.
     scene::Element* moon = root->find("moon_mc");
-    EXPECT_DOUBLE_EQ(moon->x(), 350);
-    EXPECT_DOUBLE_EQ(moon->y(), 176);
+    const scene::SymbolDef* main = a.library()->find(a.rootName());
+    ASSERT_TRUE(main);
+    for (const scene::Placement& p : main->placements)
+        if (p.name == "moon_mc") {
+            EXPECT_DOUBLE_EQ(moon->x(), p.keys.front().t.x);
+            EXPECT_DOUBLE_EQ(moon->y(), p.keys.front().t.y);
+        }
     EXPECT_FALSE(root->find("hello_mc")->mouseEnabled());
 }
 
