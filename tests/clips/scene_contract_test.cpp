@@ -69,7 +69,7 @@ TEST_F(SceneContract, EveryMissingPieceStopsThePackNamingIt) {
         {"world/santa.txt", "  label re 1\n", "", "has no label re"},
         {"world/snow.txt", "class=눈물결파동복사본_373", "class=ripple", "no clip of class 눈물결파동복사본_373"},
         {"world/ground.txt", "  child home_btn home_button", "  child play_btn home_button", "missing child home_btn"},
-        {"world/sky.txt", "  label MOTION 421\n", "", "has no label MOTION"},
+        {"world/sky.txt", "  label MOTION 382\n", "", "has no label MOTION"},
         {"world/overlay.txt", "  label 9:19 5\n", "", "has no label 9:19"},
     };
     ASSERT_EQ(pack(dir_).status, 0) << "the unchanged copy packs";

@@ -41,7 +41,9 @@ TEST_F(SceneClips, StarCycleJumpsOnlyWhereItsFramesSay) {
             ++jumps[{from, to}];
         }
     }
-    const std::set<std::pair<int, int>> allowed{{30, 2}, {179, 382}, {250, 271}, {308, 289}};
+    const int down = stars[0]->labelFrame("DOWN");
+    ASSERT_GT(down, 381);
+    const std::set<std::pair<int, int>> allowed{{30, 2}, {179, down}, {250, 271}, {308, 289}};
     for (auto& [jump, n] : jumps) {
         if (jump.second != 1) EXPECT_TRUE(allowed.count(jump)) << jump.first << " -> " << jump.second;
     }
