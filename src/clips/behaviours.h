@@ -27,6 +27,7 @@ inline const std::string letterOpening = "편지봉투_열리는모션_206";
 // sounds sit on even frames with a resting frame after each.
 inline const std::string playOnce = "한번재생";
 inline const std::string soundClip = "소리재생";
+inline const std::string noticeStrip = "notice_strip";
 }  // namespace cls
 
 }  // namespace clips

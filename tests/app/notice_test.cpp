@@ -126,3 +126,27 @@ TEST_F(NoticeTest, StoreLinksPerPlatformClass) {
 }
 
 }  // namespace
+
+namespace {
+
+// On the shipped scene: a notice fades and the strip rests again; a held one waits.
+TEST(NoticeStrip, AShownNoticeFadesOutAndRestsAtFrameOne) {
+    platform::headless::Host host({LULLORA_TEST_PACKAGE, 48, 85, 1, nullptr});
+    struct Shutdown {
+        ~Shutdown() { SolutionMain::Fshutdown(); }
+    } shutdown;
+    SolutionMain::FsetSettings("rerede");
+    SolutionMain::FsolutionMain({"Linux", 1080, 1920, "en"}, host.stage());
+    host.runTicks(2);
+    auto& hub = *SolutionMain::stageContentObj->mainContentObj->mainTotalEventObj;
+    auto* strip = SolutionMain::stageContentObj->mainContentObj->content->child("touch_notice_mc")->asClip();
+    hub.FnoticePop("fire_on");
+    host.runTicks(90);
+    EXPECT_EQ(strip->currentFrame(), 1);
+    EXPECT_FALSE(strip->playing());
+    hub.FnoticePop("vol_con", 0.4, 1);
+    host.runTicks(90);
+    EXPECT_EQ(strip->currentFrame(), 40);
+}
+
+}  // namespace
