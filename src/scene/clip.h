@@ -62,7 +62,7 @@ public:
     void advance(std::uint64_t tick);
     // Advances the clips below `e` (any element).
     static void advanceChildren(Element& e, std::uint64_t tick);
-    // The stage's tick number; clips created during a tick start moving on the next.
+    // The process-wide tick number; clips created during a tick start moving on the next.
     static std::uint64_t s_tick;
     // Runs the first arrival (frame 1) of a clip that was just created.
     void start();

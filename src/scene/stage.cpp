@@ -57,9 +57,11 @@ Stage::~Stage() { root_->stage_ = nullptr; }
 
 void Stage::tick() {
     ++ticks_;
-    Clip::s_tick = ticks_;
+    // One count for every stage of the process: "born this tick" must not depend on
+    // which stage's clock a clip was made under.
+    const std::uint64_t now = ++Clip::s_tick;
     Element::runAllTicks();
-    Clip::advanceChildren(*root_, ticks_);
+    Clip::advanceChildren(*root_, now);
 }
 
 Element* Stage::hitTarget(Point p) const {

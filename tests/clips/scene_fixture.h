@@ -25,7 +25,6 @@ protected:
     void SetUp() override {
         clips::registerClipBehaviours();
         platform::setRandom(&rng_);
-        scene::Clip::s_tick = 0;  // the tick clock is shared by every stage; this one starts at 0
     }
     void TearDown() override { platform::setRandom(nullptr); }
 
