@@ -185,3 +185,22 @@ TEST(TimelineLeaks, ElementsReturnToBaselineAfterManyCycles) {
 }
 
 }  // namespace
+
+namespace {
+
+// A clip made for a new stage moves on that stage's first tick, however long another
+// stage of the process has been running.
+TEST(TimelineStages, ANewStageMovesItsClipsOnItsFirstTick) {
+    auto lib = timelineLibrary();
+    {
+        Stage old;
+        for (int i = 0; i < 50; ++i) old.tick();
+    }
+    Stage fresh;
+    auto main = fx::as<Clip>(lib->instantiate("main"));
+    fresh.root().addChild(main);
+    fresh.tick();
+    EXPECT_EQ(main->currentFrame(), 2);
+}
+
+}  // namespace
