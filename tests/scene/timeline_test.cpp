@@ -188,9 +188,9 @@ TEST(TimelineLeaks, ElementsReturnToBaselineAfterManyCycles) {
 
 namespace {
 
-// A clip made for a new stage moves on that stage's first tick, however long another
-// stage of the process has been running.
-TEST(TimelineStages, ANewStageMovesItsClipsOnItsFirstTick) {
+// A clip made for a new stage moves on every tick of it, however long another stage of
+// the process has been running (no tick of the new stage is taken for its birth tick).
+TEST(TimelineStages, ANewStageMovesItsClipsEveryTick) {
     auto lib = timelineLibrary();
     {
         Stage old;
@@ -199,8 +199,10 @@ TEST(TimelineStages, ANewStageMovesItsClipsOnItsFirstTick) {
     Stage fresh;
     auto main = fx::as<Clip>(lib->instantiate("main"));
     fresh.root().addChild(main);
-    fresh.tick();
-    EXPECT_EQ(main->currentFrame(), 2);
+    for (int i = 1; i <= 60; ++i) {
+        fresh.tick();
+        ASSERT_EQ(main->currentFrame(), i % 10 + 1) << "tick " << i;
+    }
 }
 
 }  // namespace
