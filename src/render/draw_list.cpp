@@ -137,7 +137,9 @@ struct Builder {
 DrawList buildDrawList(const scene::Element& root, const StageView& view, RasterCache& cache) {
     DrawList out;
     Builder b{view, cache, out, view.target()};
-    b.walk(root, view.matrix() * root.globalMatrix(), 1.0, false, {});
+    const PixelRect frame = view.artFrame();
+    const bool framed = frame != view.target();  // wider than the art: clip to it
+    b.walk(root, view.matrix() * root.globalMatrix(), 1.0, framed, framed ? frame : PixelRect{});
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include "render/stage_view.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace render {
 
@@ -27,6 +28,12 @@ StageView StageView::fit(int width, int height) {
     v.offsetX = (v.width - kStageWidth * v.scale) / 2;
     v.offsetY = (v.height - kStageHeight * v.scale) / 2;
     return v;
+}
+
+PixelRect StageView::artFrame() const {
+    const int l = static_cast<int>(std::lround(offsetX + kArtLeft * scale));
+    const int r = static_cast<int>(std::lround(offsetX + kArtRight * scale));
+    return PixelRect{l, 0, r - l, height}.intersected(target());
 }
 
 scene::Rect StageView::visibleStage() const {

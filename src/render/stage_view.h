@@ -9,6 +9,10 @@ namespace render {
 struct StageView {
     static constexpr double kStageWidth = 480;
     static constexpr double kStageHeight = 853.33;
+    // The art reaches this far at the sides (tablets show -80 to 560); on anything wider,
+    // such as a landscape desktop, nothing is drawn beyond it.
+    static constexpr double kArtLeft = -120;
+    static constexpr double kArtRight = 600;
 
     int width = 0, height = 0;  // target pixels
     double scale = 1;           // pixels per stage unit
@@ -20,6 +24,8 @@ struct StageView {
     // The part of the stage plane the target shows, in stage units.
     scene::Rect visibleStage() const;
     PixelRect target() const { return {0, 0, width, height}; }
+    // The target pixels the art may cover: the whole target unless it is wider than the art.
+    PixelRect artFrame() const;
 };
 
 }  // namespace render

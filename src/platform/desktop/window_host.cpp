@@ -123,8 +123,10 @@ void WindowHost::handleEvents(double waitMs) {
         switch (e.type) {
             case SDL_QUIT: quit_ = true; break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED)
-                    resize();
+                // The window system may drop what was presented while the window was being
+                // mapped, moved or resized: present whole frames for a little while.
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) resize();
+                fullFrames_ = std::max(fullFrames_, 15);
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT) stage_.pointerDown(toStage(e.button.x, e.button.y));
@@ -160,8 +162,10 @@ void WindowHost::frame() {
             std::fflush(stdout);
         }
     }
-    render::DamageList d = needFull_ ? compositor_.renderFull(stage_.root()) : compositor_.render(stage_.root());
+    const bool full = needFull_ || fullFrames_ > 0;
+    render::DamageList d = full ? compositor_.renderFull(stage_.root()) : compositor_.render(stage_.root());
     needFull_ = false;
+    if (fullFrames_ > 0) --fullFrames_;
     if (!d.empty()) present(d);
 }
 

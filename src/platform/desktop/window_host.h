@@ -81,6 +81,7 @@ private:
     double startMs_;
     bool quit_ = false;
     bool needFull_ = true;
+    int fullFrames_ = 15;  // frames still presented whole (after start and window changes)
     Stats stats_;
 };
 
