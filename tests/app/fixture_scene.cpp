@@ -18,22 +18,6 @@ ArtPtr box(double w, double h, const std::string& id) {
     return a;
 }
 
-Placement at(int id, const std::string& name, const std::string& symbol, int first, int last, double x = 0,
-             double y = 0) {
-    Placement p;
-    p.id = id;
-    p.name = name;
-    p.symbol = symbol;
-    p.first = first;
-    p.last = last;
-    Keyframe k;
-    k.frame = first;
-    k.t.x = x;
-    k.t.y = y;
-    p.keys.push_back(k);
-    return p;
-}
-
 SymbolDef clip(const std::string& name, int frames, ArtPtr art = nullptr) {
     SymbolDef d;
     d.name = name;
@@ -50,6 +34,21 @@ std::string fieldFor(const std::string& kind) {
 }
 
 }  // namespace
+
+Placement at(int id, const std::string& name, const std::string& symbol, int first, int last, double x, double y) {
+    Placement p;
+    p.id = id;
+    p.name = name;
+    p.symbol = symbol;
+    p.first = first;
+    p.last = last;
+    Keyframe k;
+    k.frame = first;
+    k.t.x = x;
+    k.t.y = y;
+    p.keys.push_back(k);
+    return p;
+}
 
 const std::vector<std::string>& noticeKinds() {
     static const std::vector<std::string> k = {

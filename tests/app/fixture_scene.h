@@ -10,6 +10,10 @@
 
 namespace fixture {
 
+// A child placed over frames [first, last], at (x, y) from its first frame.
+scene::Placement at(int id, const std::string& name, const std::string& symbol, int first, int last, double x = 0,
+                    double y = 0);
+
 // The notice kinds the strip has frames for.
 const std::vector<std::string>& noticeKinds();
 // The text a notice field holds as authored for a kind and language.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "SolutionMain.h"
+#include "fixture_scene.h"
 #include "platform/app_control.h"
 #include "platform/main_queue.h"
 #include "platform/random.h"
@@ -30,14 +31,7 @@ std::shared_ptr<Library> fixtureScene() {
     for (int i = 0; i < 5; ++i) size.labels[classes[i]] = i + 1;
     lib->add(size);
     auto placed = [](int id, const char* name, const char* symbol, int frames) {
-        Placement p;
-        p.id = id;
-        p.name = name;
-        p.symbol = symbol;
-        p.first = 1;
-        p.last = frames;
-        p.keys.push_back(Keyframe{});
-        return p;
+        return fixture::at(id, name, symbol, 1, frames);
     };
     SymbolDef tree;
     tree.name = "tree";

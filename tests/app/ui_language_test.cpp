@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SolutionMain.h"
+#include "fixture_scene.h"
 #include "com/zentrova/Unicode.h"
 #include "com/zentrova/UnicodeStatic.h"
 #include "quorvel/container/content/stageUiControl.h"
@@ -35,16 +36,7 @@ std::string authored(const std::string& lang, const std::string& page, const std
     return lang + ":" + page + "/" + field;
 }
 
-Placement at(int id, const std::string& name, const std::string& symbol, int first, int last) {
-    Placement p;
-    p.id = id;
-    p.name = name;
-    p.symbol = symbol;
-    p.first = first;
-    p.last = last;
-    p.keys.push_back(Keyframe{});
-    return p;
-}
+using fixture::at;
 
 // A scene root with help_pop_mc (three pages with one frame per language) and two letters.
 std::shared_ptr<Library> helpScene() {
