@@ -22,12 +22,16 @@ title() { last | sed -E 's/^lullora: music "([^"]*)".*/\1/'; }
 pos() { last | sed -E 's/.* at ([0-9]+) ms .*/\1/'; }
 field() { last | awk '{print $(NF-1), $NF}'; }
 wait_lines() { local n=$1; for _ in $(seq 100); do (( $(grep -c '^lullora: music' "$work/out") >= n )) && return; sleep 0.1; done; fail "no report"; }
+reports() { grep -c '^lullora: music' "$work/out"; }
+# Clicks a control and waits for a report made after the click.
 click() {
-    local xy
+    local xy n
     xy=$(grep "^lullora: control $1 at" "$work/out" | head -1 | awk '{print $5, $6}')
     [[ -n "$xy" ]] || fail "no control $1"
+    n=$(reports)
     xdotool mousemove $xy click 1
-    sleep 1.3  # the fade, the load and a report
+    for _ in $(seq 100); do (( $(reports) > n + 1 )) && return; sleep 0.1; done
+    fail "no report after clicking $1"
 }
 
 wait_lines 3
@@ -51,7 +55,8 @@ echo "loop: $(field)"
 
 click home_btn
 [[ "$(field)" == stopped* ]] || fail "home did not stop: $(field)"
-held=$(pos); sleep 1.1
+held=$(pos); n=$(reports)
+for _ in $(seq 100); do (( $(reports) > n )) && break; sleep 0.1; done
 [[ "$(pos)" == "$held" ]] || fail "the position moved while stopped"
 click home_btn
 [[ "$(field)" == playing* ]] || fail "home did not resume: $(field)"
