@@ -145,7 +145,9 @@ TEST_F(PlayerTest, TrackEndFollowsTheLoopModeAtTheLastPosition) {
         host->advanceMs(len + 100);
         EXPECT_EQ(p.nowTracNum, c.expectedPos) << c.mode;
         EXPECT_EQ(notice(), "next_music");
-        if (std::string(c.mode) == "one_roop") EXPECT_EQ(track(), lastTrack);
+        if (std::string(c.mode) == "one_roop") {
+            EXPECT_EQ(track(), lastTrack);
+        }
         if (std::string(c.mode) == "random") {
             EXPECT_EQ(track(), 1);  // a new shuffle with track 1 first
             std::set<int> all(p.playListAry.begin(), p.playListAry.end());

@@ -45,7 +45,9 @@ TEST_F(SceneClips, StarCycleJumpsOnlyWhereItsFramesSay) {
     ASSERT_GT(down, 381);
     const std::set<std::pair<int, int>> allowed{{30, 2}, {179, down}, {250, 271}, {308, 289}};
     for (auto& [jump, n] : jumps) {
-        if (jump.second != 1) EXPECT_TRUE(allowed.count(jump)) << jump.first << " -> " << jump.second;
+        if (jump.second != 1) {
+            EXPECT_TRUE(allowed.count(jump)) << jump.first << " -> " << jump.second;
+        }
     }
     for (auto jump : allowed) EXPECT_GT(jumps[jump], 0) << "never jumped " << jump.first << " -> " << jump.second;
     const std::pair<int, int> fromStart{380, 1}, fromWrap{500, 1};

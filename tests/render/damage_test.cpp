@@ -162,7 +162,9 @@ TEST(Damage, DamageOnlyFramesEqualFullFramesPixelForPixel) {
             ASSERT_TRUE(samePixels(partial.image(), full.image())) << "frame " << f;
         }
         EXPECT_LT(damaged, 40L * 240 * 427 / 2);  // damage did most frames only in part
-        if (layers) EXPECT_GE(partial.stats().layersBuilt, 2);
+        if (layers) {
+            EXPECT_GE(partial.stats().layersBuilt, 2);
+        }
     }
 }
 

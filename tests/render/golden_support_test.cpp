@@ -49,7 +49,9 @@ TEST_F(GoldenFiles, DumpsMatchWithinTheNumericTolerance) {
         SCOPED_TRACE(c.actual);
         const auto r = compareText(c.actual, path, 0.01);
         EXPECT_EQ(r.ok, c.ok) << r.message;
-        if (!r.ok) EXPECT_NE(r.message.find("line 1"), std::string::npos);
+        if (!r.ok) {
+            EXPECT_NE(r.message.find("line 1"), std::string::npos);
+        }
     }
 }
 
