@@ -75,6 +75,21 @@ struct Loop {
       : rng(std::uint64_t(p.get("seed", 1))), buf(kRate, p.get("seconds", defaultSeconds)), n(buf.length()) {}
 };
 
+// A quiet stereo noise bed under a loop: filtered noise that repeats with the loop, its
+// level moving slowly between lo and hi through `knots` points.
+void addNoiseBed(Loop& L, Rng& rng, int knots, double lo, double hi, double cutoff, double q, double gain,
+                 double Svf::Out::*tap) {
+  LoopNoise nl(rng, L.n), nr(rng, L.n);
+  LoopCurve level(rng, L.n, knots, lo, hi);
+  Svf fl, fr;
+  fl.set(cutoff, q, kRate);
+  fr.set(cutoff, q, kRate);
+  L.buf.addBed(1.0, [&](long t) {
+    const double g = gain * level.at(t);
+    return std::pair{g * (fl.tick(nl.at(t)).*tap), g * (fr.tick(nr.at(t)).*tap)};
+  });
+}
+
 }  // namespace
 
 Audio makeFire(const Params& p) {
@@ -233,16 +248,7 @@ Audio makeFootsteps(const Params& p) {
     L.buf.add(t, s, gain * (right ? 0.88 : 1.0) * dbToGain(rng.uniform(-1.5, 1.5)), right ? 0.15 : -0.15);
   }
   // A faint breath of wind so the gaps between steps are not dead silent.
-  LoopNoise nl(rng, L.n), nr(rng, L.n);
-  LoopCurve gust(rng, L.n, int(secs / 4), 0.3, 1.0);
-  Svf wl, wr;
-  wl.set(380, 0.5, kRate);
-  wr.set(380, 0.5, kRate);
-  const double wind = p.get("wind_gain", 0.01);
-  L.buf.addBed(1.0, [&](long t) {
-    const double g = wind * gust.at(t);
-    return std::pair{g * wl.tick(nl.at(t)).band, g * wr.tick(nr.at(t)).band};
-  });
+  addNoiseBed(L, rng, int(secs / 4), 0.3, 1.0, 380, 0.5, p.get("wind_gain", 0.01), &Svf::Out::band);
   return L.buf.audio();
 }
 
@@ -433,16 +439,7 @@ Audio makeWaves(const Params& p) {
   }
 
   // Under it all a low, distant surf.
-  LoopNoise nl(rng, L.n), nr(rng, L.n);
-  LoopCurve level(rng, L.n, int(secs / 5), 0.6, 1.0);
-  Svf bl, br;
-  bl.set(180, 0.6, kRate);
-  br.set(180, 0.6, kRate);
-  const double bed = p.get("bed_gain", 0.25);
-  L.buf.addBed(1.0, [&](long t) {
-    const double g = bed * level.at(t);
-    return std::pair{g * bl.tick(nl.at(t)).low, g * br.tick(nr.at(t)).low};
-  });
+  addNoiseBed(L, rng, int(secs / 5), 0.6, 1.0, 180, 0.6, p.get("bed_gain", 0.25), &Svf::Out::low);
   return L.buf.audio();
 }
 
