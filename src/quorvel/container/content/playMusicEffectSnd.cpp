@@ -443,7 +443,7 @@ void playMusicEffectSnd::FmusicPlay() {
 
 void playMusicEffectSnd::FconVol(double v) {
     st = v;
-    if (sh) sh->setVolume(v);
+    if (sh) sh->setVolume(musicVolumeOf(v));
 }
 
 void playMusicEffectSnd::FnextMusic(const std::string& request) {
@@ -514,7 +514,7 @@ void playMusicEffectSnd::FmusicFadeOut(const std::string& state) {
     // track once, so the music is never left at a faded volume.
     if (fading_) return;
     fading_ = true;
-    fadeOutVolNum = musicVol;
+    fadeOutVolNum = musicVolumeOf(musicVol);
     fadeState = state;
     addTick(scene::ListenerKey::of(this, static_cast<unsigned long>(kFadeTick)), [this] {
         fadeOutVolNum -= 0.2;
