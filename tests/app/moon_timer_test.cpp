@@ -1,0 +1,532 @@
+// The sleep timer on the shipped scene, with real drags of the moon on the headless
+// backend: minutes from the drag, the countdown on the virtual clock, the end of the
+// night, presentation mode and the wind-down.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "SolutionMain.h"
+#include "platform/headless/host.h"
+#include "quorvel/container/content/mainContent.h"
+#include "quorvel/container/content/mainTotalEvent.h"
+#include "quorvel/container/content/moonTimer.h"
+#include "quorvel/container/content/playMusicEffectSnd.h"
+#include "quorvel/container/content/storeKeys.h"
+#include "quorvel/control/stageContentControl.h"
+#include "scene/stage.h"
+#include "scene/text_field.h"
+
+namespace {
+
+using namespace quorvel::container::content;
+using platform::headless::Host;
+
+// Records what the app had done when it asked to exit, then passes the request on.
+struct ExitWitness : platform::AppControl {
+    platform::AppControl* host = nullptr;
+    std::function<void()> seen;
+    int exits = 0;
+    void exit() override {
+        ++exits;
+        if (seen) seen();
+        host->exit();
+    }
+};
+
+struct MoonTimerTest : ::testing::Test {
+    platform::MemoryStoreProvider stores;
+    std::unique_ptr<Host> host;
+
+    ~MoonTimerTest() override {
+        SolutionMain::Fshutdown();
+        host.reset();
+        moonTimer::windDownGiven = -1;
+    }
+    void start(DeviceFacts facts = {"Linux", 1080, 1920, "en"}, std::function<void()> before = {}) {
+        SolutionMain::Fshutdown();
+        host.reset();
+        host = std::make_unique<Host>(platform::headless::HostOptions{LULLORA_TEST_PACKAGE, 48, 85, 1, &stores});
+        SolutionMain::FsetSettings("rerede");
+        if (before) before();
+        SolutionMain::FsolutionMain(facts, host->stage());
+        host->runTicks(2);
+    }
+    mainContent& holder() { return *SolutionMain::stageContentObj->mainContentObj; }
+    moonTimer& timer() { return *holder().moonTimerObj; }
+    playMusicEffectSnd& player() { return *holder().playMusicEffectSndObj; }
+    scene::Element* el(const std::string& path) { return holder().content->find(path); }
+    scene::Element& moon() { return *el("moon_mc"); }
+    std::string text(const std::string& path) {
+        auto* e = el(path);
+        return e && e->asText() ? e->asText()->text() : "<none>";
+    }
+    std::string readout() { return text("timer_mc/min_txt"); }
+    // The notice the strip shows now ("" when none).
+    std::string notice() {
+        auto* n = el("touch_notice_mc/notice_mc");
+        return n ? n->asClip()->currentFrameLabel() : "";
+    }
+    void clearNotice() { el("touch_notice_mc")->asClip()->gotoAndStop(1); }
+
+    // A point on the moon's face that a press reaches.
+    scene::Point onMoon() {
+        scene::Rect b = moon().bounds();
+        for (double fy : {0.5, 0.4, 0.6, 0.3, 0.7})
+            for (double fx : {0.6, 0.5, 0.7, 0.4, 0.8}) {
+                scene::Point p{b.x + b.w * fx, b.y + b.h * fy};
+                scene::Element* t = host->stage().hitTarget(p);
+                if (t && moon().contains(t)) return p;
+            }
+        ADD_FAILURE() << "no point of the moon takes a press";
+        return {b.x + b.w / 2, b.y + b.h / 2};
+    }
+    // Press on the moon, move by dx in a few steps, release there.
+    void drag(double dx, double dy = 0) {
+        scene::Point p = onMoon();
+        host->press(p.x, p.y);
+        host->tick();
+        for (int i = 1; i <= 4; ++i) {
+            host->move(p.x + dx * i / 4, p.y + dy * i / 4);
+            host->tick();
+        }
+        host->release(p.x + dx, p.y + dy);
+    }
+    void tapMoon() {
+        scene::Point p = onMoon();
+        host->press(p.x, p.y);
+        host->release(p.x, p.y);
+    }
+    // A point of the sky that a press reaches (inside bg_mc).
+    scene::Point onSky() {
+        scene::Element* bg = el("bg_mc");
+        for (double y = 700; y > 150; y -= 17)
+            for (double x = 30; x < 450; x += 23) {
+                scene::Element* t = host->stage().hitTarget({x, y});
+                if (t && bg->contains(t)) return {x, y};
+            }
+        ADD_FAILURE() << "no point of the sky takes a press";
+        return {};
+    }
+    // Presses on the sky, `gap` ticks apart.
+    void skyBurst(int presses, int gap) {
+        scene::Point p = onSky();
+        for (int i = 0; i < presses; ++i) {
+            if (i > 0) host->runTicks(gap);
+            host->press(p.x, p.y);
+            host->release(p.x, p.y);
+        }
+    }
+    void enterPresentation() {
+        skyBurst(4, 3);
+        ASSERT_TRUE(SolutionMain::ytube_mode);
+    }
+    void advanceSeconds(int s) { host->advanceMs(s * 1000.0); }
+    // A frame past a whole second, so a tick due at that second has surely run.
+    void justPast(int s) { host->advanceMs(s * 1000.0 + Host::kTickMs); }
+};
+
+TEST_F(MoonTimerTest, DragDistanceGivesMinutes) {
+    struct Case {
+        double dx;
+        int minutes;
+        const char* notice;
+        const char* note;
+    };
+    const Case cases[] = {
+        {-2, 0, "timer_off", "less than 3 px: 0 minutes"},
+        {-3, 1, "timer_start", "3 px a minute"},
+        {-135, 45, "timer_start", "the evening's 45 minutes"},
+        {-1000, 60, "timer_start", "the leftmost point"},
+        {+40, 0, "", "pushed right, the moon stays at rest: a tap, the hint plays"},
+    };
+    for (const auto& c : cases) {
+        start();
+        const int rest = timer().timeLen;
+        EXPECT_EQ(rest, 350);
+        clearNotice();
+        drag(c.dx);
+        EXPECT_EQ(timer().minTimeMin, c.minutes) << c.note;
+        if (c.minutes == 0) {
+            EXPECT_EQ(moon().x(), rest) << c.note;  // snapped back
+            EXPECT_EQ(notice(), c.notice) << c.note;
+            EXPECT_FALSE(el("timer_mc")->visible()) << c.note;
+            EXPECT_FALSE(timer().counting()) << c.note;
+        } else {
+            EXPECT_EQ(notice(), c.notice) << c.note;
+            EXPECT_EQ(readout(), std::to_string(c.minutes)) << c.note;
+            EXPECT_TRUE(el("timer_mc")->visible()) << c.note;
+            EXPECT_TRUE(timer().counting()) << c.note;
+            EXPECT_NE(text("touch_notice_mc/notice_mc/notice_mc_/timer_txt").find(std::to_string(c.minutes)),
+                      std::string::npos)
+                << c.note;
+        }
+        EXPECT_EQ(host->stage().dragging(), nullptr) << c.note;
+    }
+}
+
+TEST_F(MoonTimerTest, TheLeftmostPointPerSituation) {
+    struct Case {
+        const char* name;
+        DeviceFacts facts;
+        bool presentation;
+        int minutes, range;
+    };
+    const Case cases[] = {
+        {"phone", {"Android 14", 1080, 1920, "en"}, false, 60, 180},
+        {"desktop", {"Linux", 1080, 1920, "en"}, false, 60, 180},
+        {"iPad", {"iPad OS 17", 1536, 2048, "en"}, false, 60, 300},
+        {"presentation", {"Linux", 1080, 1920, "en"}, true, 180, 360},
+        {"presentation on iPad", {"iPad OS 17", 1536, 2048, "en"}, true, 180, 360},
+    };
+    for (const auto& c : cases) {
+        start(c.facts);
+        if (c.presentation) enterPresentation();
+        const int rest = timer().timeLen;
+        drag(-2000);
+        EXPECT_EQ(timer().minTimeMin, c.minutes) << c.name;
+        EXPECT_EQ(readout(), std::to_string(c.minutes)) << c.name;
+        EXPECT_DOUBLE_EQ(moon().x(), rest - c.range) << c.name;
+    }
+}
+
+TEST_F(MoonTimerTest, AOneMinuteTimerReadsOneThenZeroAndEndsAfterSixtySeconds) {
+    start();
+    drag(-3);
+    ASSERT_EQ(timer().minTimeMin, 1);
+    const double startX = moon().x();
+    for (int s = 1; s < 60; ++s) {
+        advanceSeconds(1);
+        ASSERT_EQ(readout(), "1") << "second " << s;
+        ASSERT_FALSE(host->app().exitRequested()) << "second " << s;
+    }
+    EXPECT_NEAR(moon().x(), startX + 59 * 0.05, 1e-9);  // walking back 0.05 px a second
+    host->advanceMs(900);
+    EXPECT_EQ(readout(), "1");
+    EXPECT_FALSE(host->app().exitRequested());
+    host->advanceMs(100 + Host::kTickMs);
+    EXPECT_EQ(timer().minNum, 60);
+    EXPECT_EQ(readout(), "0");
+    EXPECT_FALSE(el("timer_mc")->visible());
+    EXPECT_EQ(moon().x(), 350);
+    EXPECT_TRUE(host->app().exitRequested());
+}
+
+TEST_F(MoonTimerTest, TheEndRampsTheSoundsThenTimerOffThenExitThenTheMusicStops) {
+    start();
+    ExitWitness witness;
+    witness.host = &host->app();
+    platform::setApp(&witness);
+    std::string noticeAtExit;
+    size_t logAtExit = 0;
+    bool musicAtExit = false;
+    witness.seen = [&] {
+        noticeAtExit = notice();
+        logAtExit = host->sound().log.size();
+        musicAtExit = host->sound().music() != nullptr;
+    };
+    drag(-3);
+    justPast(60);
+    platform::setApp(&host->app());
+    EXPECT_EQ(witness.exits, 1);
+    EXPECT_EQ(noticeAtExit, "timer_off");
+    EXPECT_TRUE(musicAtExit);  // the music stops after the exit request
+    EXPECT_EQ(host->sound().music(), nullptr);
+    EXPECT_EQ(notice(), "music_stop");
+    auto& log = host->sound().log;
+    // The ramp to silence comes before anything stops.
+    auto ramp = std::find(log.begin(), log.end(), "fadeOutAll 250");
+    ASSERT_NE(ramp, log.end());
+    EXPECT_LT(static_cast<size_t>(ramp - log.begin()), logAtExit);
+    bool musicStopAfterExit = false;
+    for (size_t i = logAtExit; i < log.size(); ++i)
+        if (log[i].rfind("stop ", 0) == 0 && log[i].find(".mp3") != std::string::npos) musicStopAfterExit = true;
+    EXPECT_TRUE(musicStopAfterExit);
+}
+
+TEST_F(MoonTimerTest, APressDuringACountdownCancelsIt) {
+    start();
+    drag(-30);
+    justPast(5);
+    ASSERT_EQ(timer().minNum, 5);
+    scene::Point p = onMoon();
+    host->press(p.x, p.y);
+    advanceSeconds(3);  // held: the countdown does not tick
+    EXPECT_FALSE(timer().counting());
+    EXPECT_EQ(timer().minNum, 5);
+    clearNotice();
+    host->move(p.x + 100, p.y);
+    host->release(p.x + 100, p.y);  // back to rest
+    EXPECT_EQ(notice(), "timer_off");
+    EXPECT_EQ(moon().x(), 350);
+    advanceSeconds(20 * 60);
+    EXPECT_FALSE(host->app().exitRequested());
+}
+
+TEST_F(MoonTimerTest, ATapDuringACountdownResumesWithTheMinutesOfTheMoonsPlace) {
+    start();
+    drag(-30);  // 10 minutes
+    ASSERT_EQ(timer().minTimeMin, 10);
+    justPast(390);  // walked 19.5 px back: 10.5 px from rest, the place of 3 minutes
+    EXPECT_EQ(readout(), "4");  // the read-out counts the minute under way
+    clearNotice();
+    tapMoon();
+    EXPECT_EQ(timer().minTimeMin, 3);
+    EXPECT_EQ(notice(), "timer_start");
+    EXPECT_NE(text("touch_notice_mc/notice_mc/notice_mc_/timer_txt").find("( 3 "), std::string::npos);
+    EXPECT_TRUE(timer().counting());
+    // The moon is never sent past its rest: the countdown ends there in 3 minutes.
+    advanceSeconds(3 * 60 - 1);
+    EXPECT_FALSE(host->app().exitRequested());
+    EXPECT_LE(moon().x(), 350);
+    justPast(1);
+    EXPECT_TRUE(host->app().exitRequested());
+}
+
+TEST_F(MoonTimerTest, ATapAtAFractionalRestPlaysTheHintAndKeepsTheRest) {
+    start();
+    moon().setX(484.15);  // where a tablet layout can put it
+    timer().timeLen = 484;
+    timer().moonLimitX = 484 - timer().timerDis;
+    for (int i = 0; i < 2; ++i) {
+        clearNotice();
+        tapMoon();
+        EXPECT_EQ(notice(), "") << "tap " << i;
+        EXPECT_DOUBLE_EQ(moon().x(), 484.15) << "tap " << i;
+        EXPECT_EQ(timer().timeLen, 484);
+        EXPECT_FALSE(el("timer_mc")->visible());
+        EXPECT_GE(el("moon_mc/moon_tip_mc")->asClip()->currentFrame(), 2) << "the hint plays";
+        EXPECT_FALSE(timer().counting());
+        host->runTicks(60);
+    }
+}
+
+TEST_F(MoonTimerTest, AReleaseOutsideTheMoonEndsTheDrag) {
+    start();
+    drag(-1000, 300);  // the pointer leaves the moon far below it
+    EXPECT_EQ(host->stage().dragging(), nullptr);
+    EXPECT_EQ(timer().minTimeMin, 60);
+    EXPECT_TRUE(timer().counting());
+    // Later moves no longer drag the moon.
+    const double x = moon().x();
+    host->move(300, 200);
+    EXPECT_EQ(moon().x(), x);
+}
+
+TEST_F(MoonTimerTest, AStartWhileCountingReplacesTheCountdown) {
+    start();
+    const int timers = host->timers().activeCount();
+    drag(-3);
+    timer().FtimerEventStart();  // a second start of the same minute
+    EXPECT_EQ(host->timers().activeCount(), timers + 1);
+    ExitWitness witness;
+    witness.host = &host->app();
+    platform::setApp(&witness);
+    host->advanceMs(61 * 1000.0);
+    platform::setApp(&host->app());
+    EXPECT_EQ(witness.exits, 1);
+}
+
+TEST_F(MoonTimerTest, TheCountdownResumesWhereItStoodAfterTheDeviceSlept) {
+    start();
+    drag(-30);
+    advanceSeconds(60);
+    ASSERT_EQ(timer().minNum, 60);
+    host->clock().advance(3 * 3600 * 1000.0);  // a night asleep with the lid shut
+    host->tick();
+    EXPECT_FALSE(host->app().exitRequested());
+    EXPECT_EQ(timer().minNum, 61);  // the gap is not replayed
+    EXPECT_EQ(readout(), "9");
+    advanceSeconds(9 * 60 - 2);
+    EXPECT_FALSE(host->app().exitRequested());
+    justPast(2);
+    EXPECT_TRUE(host->app().exitRequested());
+}
+
+// --- presentation mode
+
+TEST_F(MoonTimerTest, FourQuickSkyPressesEnterPresentationMode) {
+    start();
+    skyBurst(4, 3);
+    EXPECT_TRUE(SolutionMain::ytube_mode);
+    for (const char* c : {"help_btn", "vol_con_btn", "reward_video_btn", "roop_mc", "snow_star_con_btn"})
+        EXPECT_FALSE(el(c)->visible()) << c;
+    EXPECT_EQ(text("title_mc/title_mc_/title_txt"), "Lullora Rerede");
+    EXPECT_EQ(text("title_mc/title_mc2_/title_txt"), "Lullora Rerede");
+    EXPECT_EQ(el("title_mc/title_mc_/title_txt")->y(), -130);
+    EXPECT_EQ(text("title_mc/title_mc_/time_txt"), "");
+    EXPECT_EQ(timer().timerDis, 360);
+    EXPECT_EQ(timer().totalMin, 180);
+    EXPECT_EQ(timer().totalMinRate, 2);
+    EXPECT_NEAR(timer().plus_x, -72 + 360 / 5.2, 1e-9);
+    // The next track keeps the app's title and writes no running time.
+    player().FnextMusic("test");
+    host->runTicks(45);
+    EXPECT_EQ(text("title_mc/title_mc_/title_txt"), "Lullora Rerede");
+    EXPECT_EQ(text("title_mc/title_mc_/time_txt"), "");
+}
+
+TEST_F(MoonTimerTest, AFiveTickGapRestartsTheCount) {
+    start();
+    skyBurst(3, 3);
+    host->runTicks(5);
+    skyBurst(1, 0);  // counts as the first of a new burst
+    EXPECT_FALSE(SolutionMain::ytube_mode);
+    EXPECT_EQ(holder().bgDownNum, 1);
+    skyBurst(3, 3);  // the rest of the new burst
+    EXPECT_TRUE(SolutionMain::ytube_mode);
+}
+
+TEST_F(MoonTimerTest, ThreePressesThenALapseBringTheControlsBack) {
+    start();
+    const bool rewardShown = el("reward_video_btn")->visible();
+    skyBurst(3, 3);
+    EXPECT_FALSE(el("help_btn")->visible());
+    EXPECT_FALSE(el("snow_star_con_btn")->visible());
+    EXPECT_EQ(text("title_mc/title_mc_/title_txt").find("Lullora"), std::string::npos);  // title unchanged
+    EXPECT_EQ(timer().timerDis, 180);
+    host->runTicks(6);
+    for (const char* c : {"help_btn", "vol_con_btn", "roop_mc", "snow_star_con_btn"}) EXPECT_TRUE(el(c)->visible()) << c;
+    EXPECT_EQ(el("reward_video_btn")->visible(), rewardShown);
+    EXPECT_FALSE(SolutionMain::ytube_mode);
+    // Once the mode is entered, a lapsing burst leaves the controls hidden.
+    enterPresentation();
+    skyBurst(3, 3);
+    host->runTicks(6);
+    EXPECT_FALSE(el("help_btn")->visible());
+}
+
+TEST_F(MoonTimerTest, APopupClosingInPresentationModeDoesNotBringTheControlsBack) {
+    start();
+    enterPresentation();
+    // What a closing popup does to the top row.
+    for (const char* c : {"vol_con_btn", "reward_video_btn", "snow_star_con_btn", "help_btn", "roop_mc"})
+        el(c)->setVisible(true);
+    host->tick();
+    for (const char* c : {"vol_con_btn", "reward_video_btn", "snow_star_con_btn", "help_btn", "roop_mc"})
+        EXPECT_FALSE(el(c)->visible()) << c;
+}
+
+TEST_F(MoonTimerTest, EnteringDuringA45MinuteCountdownKeepsItsEndAndTheRest) {
+    start();
+    drag(-135);
+    ASSERT_EQ(timer().minTimeMin, 45);
+    advanceSeconds(10 * 60);
+    enterPresentation();
+    EXPECT_EQ(timer().timeLen, 350);  // the walking moon is not the rest
+    EXPECT_TRUE(timer().counting());
+    EXPECT_NEAR(timer().timerSpeed, 360.0 / (180 * 60), 1e-12);
+    const double plus = timer().plus_x;
+    enterPresentation();  // a second burst only hides and retitles
+    EXPECT_EQ(timer().timeLen, 350);
+    EXPECT_EQ(timer().timerDis, 360);
+    EXPECT_DOUBLE_EQ(timer().plus_x, plus);
+    advanceSeconds(35 * 60 - 1);
+    EXPECT_FALSE(host->app().exitRequested());
+    justPast(1);
+    EXPECT_TRUE(host->app().exitRequested());
+    EXPECT_EQ(moon().x(), 350);
+}
+
+TEST_F(MoonTimerTest, PresentationModeEnteredAtRestTakesTheRestOnce) {
+    start();
+    enterPresentation();
+    EXPECT_EQ(timer().timeLen, 350);
+    EXPECT_EQ(timer().moonLimitX, 350 - 360);
+    drag(-20);  // 10 minutes at 2 px a minute
+    EXPECT_EQ(timer().minTimeMin, 10);
+}
+
+// --- wind-down
+
+struct WindDownTest : MoonTimerTest {
+    double master() { return host->sound().masterGain(); }
+};
+
+TEST_F(WindDownTest, OffByDefaultTheSoundsStayWholeToTheEnd) {
+    start();
+    EXPECT_EQ(timer().windDownMin, 0);
+    drag(-6);
+    double lowest = 1;
+    for (int s = 0; s < 119; ++s) {
+        advanceSeconds(1);
+        lowest = std::min(lowest, master());
+    }
+    EXPECT_EQ(lowest, 1);
+}
+
+TEST_F(WindDownTest, TheLastMinutesFadeInEqualDecibelStepsToSilence) {
+    moonTimer::windDownGiven = 3;
+    start();
+    EXPECT_EQ(timer().windDownMin, 3);
+    EXPECT_EQ(platform::readAs<double>(stores.open(SolutionMain::cookieName), storeKeys::windDownMin), 3.0);
+    drag(-15);  // 5 minutes
+    advanceSeconds(2 * 60);
+    EXPECT_EQ(master(), 1);
+    // From 3 minutes left to the end: 20 dB less each minute, followed tick by tick.
+    double prevDb = 0, largestStep = 0;
+    for (int t = 1; t <= 3 * 60 * 30 - 30; ++t) {
+        host->tick();
+        const double db = 20 * std::log10(master());
+        EXPECT_LE(db, prevDb + 1e-9);
+        largestStep = std::max(largestStep, prevDb - db);
+        prevDb = db;
+        if (t % 1800 == 0) {
+            EXPECT_NEAR(db, -20.0 * (t / 1800), 0.1) << "after " << t / 1800 << " minutes of fade";
+        }
+    }
+    EXPECT_LT(largestStep, 0.05);  // no audible step: hundredths of a dB per frame
+    justPast(1);
+    EXPECT_TRUE(host->app().exitRequested());
+    EXPECT_EQ(master(), 0);
+}
+
+TEST_F(WindDownTest, ACancelMidFadeRestoresTheUsersVolumes) {
+    moonTimer::windDownGiven = 2;
+    start();
+    drag(-9);  // 3 minutes
+    advanceSeconds(2 * 60);
+    const double musicVol = player().sh->volume();
+    EXPECT_NEAR(20 * std::log10(master()), -30, 0.5);  // halfway through the fade
+    EXPECT_EQ(player().sh->volume(), musicVol);  // the fade is over the mix, not the user's volume
+    scene::Point p = onMoon();
+    host->press(p.x, p.y);
+    EXPECT_EQ(master(), 1);
+    host->release(p.x, p.y);  // a tap: the countdown resumes from the moon's place
+    EXPECT_TRUE(timer().counting());
+    host->tick();
+    EXPECT_EQ(timer().minTimeMin, 1);  // 6 px walked of 9
+    EXPECT_GT(master(), 0.99);  // a 1-minute countdown fades over its whole length, from the top
+}
+
+TEST_F(WindDownTest, AVolumeChangeDuringTheFadeIsKeptAsTheUsersNewVolume) {
+    moonTimer::windDownGiven = 2;
+    start();
+    drag(-9);
+    advanceSeconds(150);
+    const double faded = master();
+    ASSERT_LT(faded, 0.1);
+    player().musicVol = 0.4;  // the tree top dragged
+    player().FconVol(0.4);
+    host->runTicks(3);
+    EXPECT_EQ(player().sh->volume(), 0.4);
+    EXPECT_LE(master(), faded);  // the fade goes on over the new volume
+    scene::Point p = onMoon();
+    host->press(p.x, p.y);
+    host->move(p.x + 100, p.y);
+    host->release(p.x + 100, p.y);  // cancelled at rest
+    EXPECT_EQ(master(), 1);
+    EXPECT_EQ(player().sh->volume(), 0.4);
+}
+
+TEST_F(WindDownTest, TheStoredSettingHoldsForLaterRunsAndZeroTurnsItOff) {
+    moonTimer::windDownGiven = 20;
+    start();
+    moonTimer::windDownGiven = -1;
+    start();
+    EXPECT_EQ(timer().windDownMin, 20);
+    moonTimer::windDownGiven = 0;
+    start();
+    EXPECT_EQ(timer().windDownMin, 0);
+}
+
+}  // namespace
