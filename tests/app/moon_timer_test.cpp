@@ -69,6 +69,19 @@ struct MoonTimerTest : ::testing::Test {
     void clearNotice() { el("touch_notice_mc")->asClip()->gotoAndStop(1); }
 
     // A point on the moon's face that a press reaches.
+    // A stage point where a press reaches the element at `path`.
+    scene::Point pointOn(const std::string& path) {
+        scene::Element* e = el(path);
+        scene::Rect b = e->bounds();
+        for (int i = 1; i < 16; ++i)
+            for (int j = 1; j < 16; ++j) {
+                scene::Point p{b.x + b.w * i / 16, b.y + b.h * j / 16};
+                scene::Element* t = host->stage().hitTarget(p);
+                if (t && e->contains(t)) return p;
+            }
+        ADD_FAILURE() << "nothing of " << path << " can be pressed";
+        return {};
+    }
     scene::Point onMoon() {
         scene::Rect b = moon().bounds();
         for (double fy : {0.5, 0.4, 0.6, 0.3, 0.7})
@@ -211,36 +224,56 @@ TEST_F(MoonTimerTest, AOneMinuteTimerReadsOneThenZeroAndEndsAfterSixtySeconds) {
     EXPECT_TRUE(host->app().exitRequested());
 }
 
-TEST_F(MoonTimerTest, TheEndRampsTheSoundsThenTimerOffThenExitThenTheMusicStops) {
+TEST_F(MoonTimerTest, TheEndSwitchesTheEffectsOffThenTimerOffThenExitsThenTheMusicStops) {
     start();
+    // The evening's fire, footsteps and river.
+    for (const char* e : {"ground_mc/fire_mc", "ground_mc/footPrint_mc", "ground_mc/river_mc/river_btn"}) {
+        scene::Point p = pointOn(e);
+        host->press(p.x, p.y);
+        host->release(p.x, p.y);
+    }
+    host->runTicks(3);
+    ASSERT_EQ(host->sound().playingCount(), 4);  // the music and three loops
     ExitWitness witness;
     witness.host = &host->app();
     platform::setApp(&witness);
     std::string noticeAtExit;
     size_t logAtExit = 0;
     bool musicAtExit = false;
+    int loopsAtExit = -1;
     witness.seen = [&] {
         noticeAtExit = notice();
         logAtExit = host->sound().log.size();
         musicAtExit = host->sound().music() != nullptr;
+        loopsAtExit = host->sound().playingCount() - (musicAtExit ? 1 : 0);
     };
     drag(-3);
+    const size_t logAtStart = host->sound().log.size();
     justPast(60);
     platform::setApp(&host->app());
     EXPECT_EQ(witness.exits, 1);
-    EXPECT_EQ(noticeAtExit, "timer_off");
+    EXPECT_EQ(loopsAtExit, 0);
+    EXPECT_EQ(noticeAtExit, "timer_off");  // the effects raised no notice of their own after it
     EXPECT_TRUE(musicAtExit);  // the music stops after the exit request
     EXPECT_EQ(host->sound().music(), nullptr);
     EXPECT_EQ(notice(), "music_stop");
+    for (const char* e : {"ground_mc/fire_mc", "ground_mc/footPrint_mc", "ground_mc/river_mc"})
+        EXPECT_EQ(el(e)->asClip()->currentFrame(), 1) << e;
+    // In the log: the ramp to silence, the three loops in the theme's order, then (after
+    // the exit request) the music.
+    std::vector<std::string> seen;
     auto& log = host->sound().log;
-    // The ramp to silence comes before anything stops.
-    auto ramp = std::find(log.begin(), log.end(), "fadeOutAll 250");
-    ASSERT_NE(ramp, log.end());
-    EXPECT_LT(static_cast<size_t>(ramp - log.begin()), logAtExit);
-    bool musicStopAfterExit = false;
-    for (size_t i = logAtExit; i < log.size(); ++i)
-        if (log[i].rfind("stop ", 0) == 0 && log[i].find(".mp3") != std::string::npos) musicStopAfterExit = true;
-    EXPECT_TRUE(musicStopAfterExit);
+    for (size_t i = logAtStart; i < log.size(); ++i) {
+        const std::string& l = log[i];
+        if (l.rfind("fadeOutAll", 0) == 0 || l.rfind("stop ", 0) == 0)
+            seen.push_back((i >= logAtExit ? "after exit: " : "") + l);
+    }
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_EQ(seen[0], "fadeOutAll 250");
+    EXPECT_EQ(seen[1], "stop fire.mp3");
+    EXPECT_EQ(seen[2], "stop footPrint.mp3");
+    EXPECT_EQ(seen[3], "stop river.mp3");
+    EXPECT_EQ(seen[4].rfind("after exit: stop ", 0), 0u) << seen[4];
 }
 
 TEST_F(MoonTimerTest, APressDuringACountdownCancelsIt) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <functional>
 #include <vector>
 
 #include "platform/clock.h"
@@ -31,9 +32,15 @@ public:
     // Loads of these paths (or of every path when failAll) fail.
     std::set<std::string> failPaths;
     bool failAll = false;
+    // While set, loads wait unanswered until answerLoads() (a slow device's file reads).
+    bool deferLoads = false;
+    void answerLoads();
+    int pendingLoads() const { return static_cast<int>(pending_.size()); }
 
     // Channels playing now.
     int playingCount() const;
+    // Channels playing now of the sound file named `file` ("fire.mp3").
+    int playingCount(const std::string& file) const;
     // The music channel playing now, or nullptr.
     SoundChannel* music() const;
 
@@ -48,6 +55,7 @@ private:
     std::vector<std::shared_ptr<Channel>> channels_;  // playing channels live on unheld, as on a device
     std::weak_ptr<Channel> music_;
     double master_ = 1;
+    std::vector<std::function<void()>> pending_;
 };
 
 }  // namespace platform::headless

@@ -227,6 +227,19 @@ void moonTimer::FminTimerComplete() {
 
 void moonTimer::effectsOff() {
     // The theme's nature sounds switch off, without their notices.
+    auto* h = holder();
+    playMusicEffectSnd* p = h ? h->playMusicEffectSndObj.get() : nullptr;
+    if (!p) return;
+    const std::string& theme = SolutionMain::themeName;
+    if (theme == "ori") {
+        p->Frain_off();
+        p->Fwave_off();
+        p->Ffire_off();
+    } else if (theme == "rerede") {
+        p->Ffire_off();
+        p->FfootPrint_off();
+        p->Friver_off();
+    }
 }
 
 // ---------------------------------------------------------------- wind-down

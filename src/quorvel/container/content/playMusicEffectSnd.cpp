@@ -84,7 +84,9 @@ double instantMs(const platform::IntList& t) {
 
 }  // namespace
 
-playMusicEffectSnd::playMusicEffectSnd() = default;
+playMusicEffectSnd::playMusicEffectSnd() {
+    for (const char* e : {"fire", "footPrint", "river", "rain", "wave"}) effects[e];
+}
 playMusicEffectSnd::~playMusicEffectSnd() = default;
 
 // ---------------------------------------------------------------- helpers
@@ -189,11 +191,9 @@ void playMusicEffectSnd::FplayMusicEffectSnd(std::shared_ptr<scene::Clip> root) 
 
     effectAry = SolutionMain::themeEffectObject[SolutionMain::themeName];
     if (auto v = platform::readAs<double>(*cookieObject, storeKeys::musicVol)) musicVol = *v;
-    for (auto& effect : effectAry) {
-        const std::string key = storeKeys::effectVol(effect);
-        effectVol[key] = platform::readAs<double>(*cookieObject, key).value_or(1.0);
-    }
-    // The effects' inputs attach here once the nature sounds exist.
+    for (auto& e : effectAry)
+        if (auto v = platform::readAs<double>(*cookieObject, storeKeys::effectVol(e))) effect(e).Vol = *v;
+    attachEffectInputs();
 
     musicPlaying = true;
     FmusicPlay();
@@ -214,7 +214,7 @@ void playMusicEffectSnd::FplayMusicEffectSnd(std::shared_ptr<scene::Clip> root) 
     listen(next, scene::ev::release, kNextRelease, &playMusicEffectSnd::FnextUp);
     listen(next, scene::ev::leave, kNextLeave, &playMusicEffectSnd::FnextUp);
     listen(content->child("roop_mc"), scene::ev::press, kRoopPress, &playMusicEffectSnd::FroopControl);
-    // Santa's and the reindeer's inputs attach here with the nature sounds.
+    if (SolutionMain::themeName == "rerede") attachSantaInputs();
 }
 
 void playMusicEffectSnd::startupDecision() {
