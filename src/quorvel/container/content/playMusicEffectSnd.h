@@ -36,6 +36,7 @@ public:
     // --- playing
     void FmusicPlay();
     void FconVol(double v);
+    void FloadFailed();
     void FnextMusic(const std::string& request = "");
     void FprevMusic();
     void FmusicCon(const std::string& command);
@@ -185,6 +186,7 @@ private:
 
     bool fading_ = false;
     unsigned loadSerial_ = 0;
+    int failedLoadsInRow_ = 0;
 };
 
 }  // namespace quorvel::container::content
