@@ -6,10 +6,14 @@
 #include <cmath>
 
 #include "SolutionMain.h"
+#include "fixture_scene.h"
+#include "platform/main_queue.h"
+#include "platform/scene_loader.h"
 #include "platform/headless/host.h"
 #include "quorvel/container/content/mainContent.h"
 #include "quorvel/container/content/mainTotalEvent.h"
 #include "quorvel/container/content/moonTimer.h"
+#include "quorvel/container/content/natureVol.h"
 #include "quorvel/container/content/playMusicEffectSnd.h"
 #include "quorvel/container/content/storeKeys.h"
 #include "quorvel/control/stageContentControl.h"
@@ -430,10 +434,17 @@ TEST_F(MoonTimerTest, ThreePressesThenALapseBringTheControlsBack) {
 
 TEST_F(MoonTimerTest, APopupClosingInPresentationModeDoesNotBringTheControlsBack) {
     start();
+    host->runTicks(30);  // the volume controls come with the first track
     enterPresentation();
-    // What a closing popup does to the top row.
-    for (const char* c : {"vol_con_btn", "reward_video_btn", "snow_star_con_btn", "help_btn", "roop_mc"})
-        el(c)->setVisible(true);
+    // Its button is hidden now; the popup opens by the way its button would open it.
+    ASSERT_TRUE(holder().natureVolObj);
+    holder().natureVolObj->FvolConPop();
+    host->tick();
+    ASSERT_TRUE(el("vol_con_set_mc")->visible());
+    scene::Point close = pointOn("vol_con_set_mc/vol_close_btn");
+    host->press(close.x, close.y);
+    host->release(close.x, close.y);
+    ASSERT_FALSE(el("vol_con_set_mc")->visible());
     host->tick();
     for (const char* c : {"vol_con_btn", "reward_video_btn", "snow_star_con_btn", "help_btn", "roop_mc"})
         EXPECT_FALSE(el(c)->visible()) << c;
@@ -563,3 +574,133 @@ TEST_F(WindDownTest, TheStoredSettingHoldsForLaterRunsAndZeroTurnsItOff) {
 }
 
 }  // namespace
+
+// --- the "spring" theme on a fixture scene: the sun is the handle, the moon follows it
+
+namespace spring {
+
+scene::ArtPtr box(double w, double h, const std::string& id) {
+    auto a = std::make_shared<scene::Art>();
+    a->id = id;
+    a->bounds = {0, 0, w, h};
+    return a;
+}
+
+scene::SymbolDef clip(const std::string& name, int frames, scene::ArtPtr art = nullptr) {
+    scene::SymbolDef d;
+    d.name = name;
+    d.frames = frames;
+    d.art = std::move(art);
+    d.autoplay = false;
+    return d;
+}
+
+// The player's fixture scene with the sky of "spring": day and night backgrounds, a sun
+// handle with its hint, the moon, and a read-out with its mask.
+std::shared_ptr<scene::Library> scene() {
+    auto lib = fixture::playerScene();
+    lib->add(clip("bg", 1, box(480, 400, "bg")));
+    lib->add(clip("tip", 45, box(10, 10, "tip")));
+    scene::SymbolDef handle = clip("handle", 1, box(60, 60, "sun"));
+    handle.placements = {fixture::at(1, "moon_tip_mc", "tip", 1, 1, -20, 20)};
+    lib->add(handle);
+    scene::SymbolDef readout = clip("readout", 1);
+    scene::Placement min = fixture::at(1, "min_txt", "text", 1, 1);
+    readout.placements = {min, fixture::at(2, "mask_mc", "plain", 1, 1, 300, 0)};
+    lib->add(readout);
+    scene::SymbolDef root = *lib->find("root");
+    // The sky goes under everything; the player's own moon and read-out make way.
+    std::erase_if(root.placements, [](const scene::Placement& p) { return p.name == "moon_mc" || p.name == "timer_mc"; });
+    root.placements.insert(root.placements.begin(), {fixture::at(101, "bg_night", "bg", 1, 1, 0, 400),
+                                                    fixture::at(102, "bg_sun", "bg", 1, 1, 0, 0)});
+    root.placements.push_back(fixture::at(103, "timer_mc", "readout", 1, 1, 0, 20));
+    root.placements.push_back(fixture::at(104, "moon_mc", "handle", 1, 1, 200, 60));
+    root.placements.push_back(fixture::at(105, "sun_mc", "handle", 1, 1, 350, 60));
+    root.placements.push_back(fixture::at(106, "sunset_con_btn", "two", 1, 1, 140, 20));
+    lib->add(root);
+    return lib;
+}
+
+struct Loader : platform::SceneLoader {
+    void load(const std::string&, std::function<void(platform::LoadedScene)> done) override {
+        platform::mainQueue().post([done] {
+            auto lib = scene();
+            platform::LoadedScene s;
+            s.ok = true;
+            s.library = lib;
+            s.root = std::dynamic_pointer_cast<scene::Clip>(lib->instantiate("root"));
+            done(s);
+        });
+    }
+};
+
+}  // namespace spring
+
+struct SpringTest : MoonTimerTest {
+    spring::Loader loader;
+    void startSpring() {
+        SolutionMain::Fshutdown();
+        host.reset();
+        host = std::make_unique<Host>(platform::headless::HostOptions{LULLORA_TEST_PACKAGE, 48, 85, 1, &stores});
+        platform::setSceneLoader(&loader);
+        SolutionMain::FsetSettings("spring");
+        SolutionMain::FsolutionMain({"Linux", 1080, 1920, "en"}, host->stage());
+        host->runTicks(2);
+    }
+    scene::Element& sun() { return *el("sun_mc"); }
+    // Press at p, move by dx, release.
+    void dragFrom(scene::Point p, double dx) {
+        host->press(p.x, p.y);
+        host->move(p.x + dx / 2, p.y);
+        host->move(p.x + dx, p.y);
+        host->release(p.x + dx, p.y);
+    }
+};
+
+TEST_F(SpringTest, TheSunIsTheHandleAndTheMoonFollowsItByDay) {
+    startSpring();
+    EXPECT_EQ(timer().kMc, &sun());
+    EXPECT_EQ(timer().timeLen, 350);
+    dragFrom(pointOn("sun_mc"), -30);
+    EXPECT_EQ(timer().minTimeMin, 10);
+    EXPECT_DOUBLE_EQ(sun().x(), 320);
+    EXPECT_DOUBLE_EQ(el("moon_mc")->x(), 320);  // sunsetStatus false: the moon follows
+    EXPECT_DOUBLE_EQ(el("timer_mc/mask_mc")->x(), 320);
+}
+
+TEST_F(SpringTest, AtSunsetTheMoonStaysAndAPressOnItDragsTheSun) {
+    startSpring();
+    holder().mainTotalEventObj->sunsetStatus = true;
+    const double moonX = el("moon_mc")->x();
+    dragFrom(pointOn("moon_mc"), -15);  // the press is on the moon; the sun is dragged
+    EXPECT_EQ(timer().minTimeMin, 5);
+    EXPECT_DOUBLE_EQ(sun().x(), 335);
+    EXPECT_DOUBLE_EQ(el("moon_mc")->x(), moonX);
+}
+
+TEST_F(SpringTest, TheEndSwitchesNoEffectOffAndExits) {
+    startSpring();
+    player().FplayEffect("fire");  // from the effect-volume popup, the only switch in this theme
+    host->runTicks(2);
+    ASSERT_TRUE(player().effect("fire").State);
+    dragFrom(pointOn("sun_mc"), -3);
+    justPast(60);
+    EXPECT_TRUE(host->app().exitRequested());
+    EXPECT_DOUBLE_EQ(sun().x(), 350);
+    EXPECT_TRUE(player().effect("fire").State);  // left on: the sound was ramped down and the app ends
+    EXPECT_EQ(host->sound().masterGain(), 0);
+}
+
+TEST_F(SpringTest, BothSkiesCountTowardPresentationMode) {
+    startSpring();
+    for (const char* bg : {"bg_sun", "bg_night", "bg_sun", "bg_night"}) {
+        scene::Point p = pointOn(bg);
+        host->press(p.x, p.y);
+        host->release(p.x, p.y);
+        host->runTicks(2);
+    }
+    EXPECT_TRUE(SolutionMain::ytube_mode);
+    EXPECT_EQ(text("title_mc/title_mc_/title_txt"), "Lullora Spring");
+    EXPECT_FALSE(el("sunset_con_btn")->visible());
+    EXPECT_EQ(timer().timerDis, 360);
+}
