@@ -14,6 +14,7 @@
 #include "scene/text_field.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace app {
 
@@ -47,7 +48,7 @@ std::unique_ptr<platform::Timer> statsReport(platform::desktop::WindowHost& host
         if (!placed) {
             placed = true;
             for (const char* path : {"ground_mc/ground_mc/home_btn", "ground_mc/ground_mc/prev_btn",
-                                     "ground_mc/ground_mc/next_btn", "roop_mc"}) {
+                                     "ground_mc/ground_mc/next_btn", "roop_mc", "moon_mc"}) {
                 scene::Element* e = holder->content->find(path);
                 if (!e) continue;
                 scene::Rect b = e->bounds();
@@ -75,6 +76,9 @@ std::unique_ptr<platform::Timer> statsReport(platform::desktop::WindowHost& host
         std::printf("lullora: music \"%s\" at %.0f ms %s %s\n", title.c_str(),
                     player->sh ? player->sh->positionMs() : 0.0,
                     player->sh && player->sh->playing() ? "playing" : "stopped", player->roopMode.c_str());
+        if (scene::Element* t = holder->content->find("timer_mc"); t && t->visible())
+            if (scene::Element* m = t->child("min_txt"); m && m->asText())
+                std::printf("lullora: sleep timer %s\n", m->asText()->text().c_str());
         std::fflush(stdout);
     };
     t->start();
@@ -92,6 +96,8 @@ int runDesktop(const Options& o, DeviceFacts facts) {
     w.seed = o.seed;
     w.holdAfterTicks = o.framesGiven ? o.frames : -1;
     w.stats = o.stats;
+    // Window tests fast-forward the timers (a sleep countdown in seconds).
+    if (const char* rate = std::getenv("LULLORA_TIMER_RATE")) w.timerRate = std::atof(rate);
     // The local stores: one database in the user's data directory.
     std::filesystem::path dir = o.dataDir.empty() ? platform::defaultDataDir() : std::filesystem::path(o.dataDir);
     if (!o.dataDir.empty()) platform::makePrivateDir(dir);

@@ -25,6 +25,9 @@ TEST(Cli, FlagsAndTheirValues) {
     EXPECT_EQ(r.options.screenshot, "out.png");
     EXPECT_EQ(r.options.frames, 90);
     EXPECT_EQ(r.options.seed, 5u);
+    EXPECT_EQ(r.options.windDown, -1);  // not given: the stored setting stays
+    EXPECT_EQ(run({"--wind-down", "15"}).options.windDown, 15);
+    EXPECT_EQ(run({"--wind-down", "0"}).options.windDown, 0);
 
     auto plain = run({"--windowed", "--lang", "ko"});  // no size: portrait 540x960
     ASSERT_EQ(plain.error, "");
@@ -42,6 +45,9 @@ TEST(Cli, BadInputIsReportedNotGuessed) {
         {{"--screen", "99999x100"}, "--screen wants WxH, not 99999x100"},
         {{"--frames", "-3"}, "--frames wants a whole number, not -3"},
         {{"--frames", "12abc"}, "--frames wants a whole number, not 12abc"},
+        {{"--wind-down"}, "--wind-down needs a value"},
+        {{"--wind-down", "181"}, "--wind-down wants minutes from 0 to 180, not 181"},
+        {{"--wind-down", "-1"}, "--wind-down wants minutes from 0 to 180, not -1"},
         {{"--bogus"}, "unknown option --bogus"},
     };
     for (auto& c : cases) EXPECT_EQ(run(c.args).error, c.error);

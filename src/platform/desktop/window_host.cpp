@@ -44,6 +44,7 @@ private:
 
 WindowHost::WindowHost(WindowOptions o)
     : options_(std::move(o)),
+      timerClock_(clock_, options_.timerRate > 0 ? options_.timerRate : 1),
       app_(std::make_unique<Control>(*this)),
       random_(options_.seed ? options_.seed
                             : static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())),

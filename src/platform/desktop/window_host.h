@@ -29,6 +29,7 @@ struct WindowOptions {
     unsigned long seed = 0;    // 0: from the clock
     int holdAfterTicks = -1;   // the scene stops after this many ticks (comparisons); -1 never
     bool stats = false;        // print figures on standard output
+    double timerRate = 1;      // timers run this many times as fast (window tests)
 };
 
 class WindowHost {
@@ -69,7 +70,8 @@ private:
     int displayW_ = 0, displayH_ = 0;
     scene::Stage stage_;
     SystemClock clock_;
-    TimerService timers_{clock_};
+    ScaledClock timerClock_;
+    TimerService timers_{timerClock_};
     std::unique_ptr<Control> app_;
     Random random_;
     PackageSceneLoader loader_;
