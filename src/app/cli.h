@@ -18,6 +18,7 @@ struct Options {
     unsigned long seed = 0;                     // random source (0: from the clock; a screenshot uses 1)
     bool framesGiven = false;                   // --frames was given
     bool stats = false;                         // print start-up and frame figures
+    std::string updateUrl;                      // the version file's server ("" = no check)
 };
 
 struct ParseResult {
