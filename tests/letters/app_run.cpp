@@ -33,6 +33,8 @@ Package::Package(const std::string& installed) {
     fs::create_symlink(fs::path(LULLORA_SCENE_PACKAGE) / "main", d / "main");
     if (installed.empty()) {
         fs::create_symlink(fs::path(LULLORA_SCENE_PACKAGE) / versionFile::kDescriptorFile, d / versionFile::kDescriptorFile);
+    } else if (installed[0] == '<') {
+        std::ofstream(d / versionFile::kDescriptorFile) << installed;
     } else {
         std::ofstream(d / versionFile::kDescriptorFile)
             << "<?xml version=\"1.0\"?>\n<application xmlns=\"https://lullora.app/ns/package/1\">\n"

@@ -26,7 +26,8 @@ private:
 };
 
 // A package: the build's compiled scene and the music, linked; `installed` is written as
-// the descriptor's version ("" writes the build's own descriptor).
+// the descriptor's version ("" links the build's own descriptor; a text that starts with
+// "<" is the whole descriptor).
 class Package {
 public:
     explicit Package(const std::string& installed = "");
