@@ -19,7 +19,13 @@ std::string defaultPackageDir(const char* argv0) {
     std::error_code ec;
     auto exe = std::filesystem::canonical("/proc/self/exe", ec);
     if (ec) exe = std::filesystem::absolute(argv0, ec);
-    return (exe.parent_path() / "package").string();
+    // In the build tree the package is beside the executable; installed, it is in
+    // share/lullora/package of the same prefix.
+    const auto beside = exe.parent_path() / "package";
+    const auto installed = exe.parent_path().parent_path() / "share/lullora/package";
+    if (!std::filesystem::is_directory(beside, ec) && std::filesystem::is_directory(installed, ec))
+        return installed.string();
+    return beside.string();
 }
 
 // The package must be a readable directory holding the compiled scene; "" when it is.

@@ -5,9 +5,11 @@
 #include <functional>
 #include <memory>
 
+#include "app/media_link.h"
 #include "app/player_commands.h"
 #include "app/player_keys.h"
 #include "platform/data_dir.h"
+#include "platform/desktop/mpris_session.h"
 #include "platform/desktop/window_host.h"
 #include "platform/sqlite_store.h"
 #include "platform/timer.h"
@@ -95,6 +97,19 @@ int runDesktop(const Options& o, DeviceFacts facts) {
     }
     SolutionMain::FsolutionMain(facts, host.stage());
     PlayerKeys keys;
+    // The desktop's media controls, served between frames on the main loop.
+    std::unique_ptr<platform::desktop::MprisSession> media =
+        platform::desktop::MprisSession::open("lullora", "Lullora", "lullora", mediaCalls());
+    std::string artUrl;
+    if (std::error_code ec; std::filesystem::is_regular_file(std::filesystem::path(o.packageDir) / "art/lullora.png", ec))
+        artUrl = "file://" + std::filesystem::absolute(std::filesystem::path(o.packageDir) / "art/lullora.png").string();
+    if (media) {
+        if (o.stats) std::printf("lullora: media controls on %s\n", media->busName().c_str());
+        host.setLoopWork([&media, artUrl] {
+            media->process();
+            media->publish(mediaState(player::state(), artUrl));
+        });
+    }
     std::unique_ptr<platform::Timer> report;
     if (o.stats) report = statsReport(host);
     const int status = host.run();
@@ -104,6 +119,7 @@ int runDesktop(const Options& o, DeviceFacts facts) {
     // systems). Everything that must last is in the stores, flushed at every write: hide
     // the window, silence the sound, close the stores and end the process here.
     host.leave();
+    media.reset();
     platform::setStores(nullptr);
     stores.reset();
     std::fflush(stdout);
