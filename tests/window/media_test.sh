@@ -73,6 +73,9 @@ xdotool key space
 for _ in $(seq 30); do grep -q Playing "$work/follow" && break; sleep 0.1; done
 kill $follow 2>/dev/null || true
 grep -q Playing "$work/follow" || fail "Space in the window was not announced: $(cat "$work/follow")"
+fresh
+[[ "$(field)" == playing* ]] || fail "Space in the window did not resume: $(field)"
+echo "a real Space key in the window resumed the music and was announced"
 kill "$app_pid"; wait "$app_pid" 2>/dev/null || true
 
 # No session bus: the app runs, and says so once.

@@ -182,7 +182,7 @@ void WindowHost::updateSeen() {
     const bool seen = (f & SDL_WINDOW_SHOWN) && !(f & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
     if (seen && !seen_) needFull_ = true;  // what was drawn before is gone: a whole frame
     if (seen != seen_ && options_.stats) {
-        std::printf("lullora: window %s\n", seen ? "seen" : "unseen");
+        std::printf("lullora: window %s after %ld frames presented\n", seen ? "seen" : "unseen", stats_.presented);
         std::fflush(stdout);
     }
     seen_ = seen;
