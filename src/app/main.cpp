@@ -8,6 +8,7 @@
 
 #include "SolutionMain.h"
 #include "app/cli.h"
+#include "app/player_commands.h"
 #include "app/player_keys.h"
 #include "app/run_desktop.h"
 #include "platform/device.h"
@@ -62,6 +63,12 @@ int screenshot(const app::Options& o, DeviceFacts facts) {
     SolutionMain::FsolutionMain(facts, host.stage());
     app::PlayerKeys keys;
     host.runTicks(std::max(1, o.frames));
+    if (!app::player::get()) {
+        // The loader has said why; a blank picture would pass for a result.
+        std::fprintf(stderr, "lullora: no screenshot: the scene in %s did not load\n", o.packageDir.c_str());
+        SolutionMain::Fshutdown();
+        return 1;
+    }
     // The script runs once the scene is up, in stage units.
     host.run(steps);
     const bool written = host.screenshot(o.screenshot);
