@@ -67,7 +67,7 @@ for _ in $(seq 100); do grep -q 'first frame presented' "$work/app.out" && break
 grep -q 'first frame presented' "$work/app.out" || { cat "$work/app.out"; fail "no window"; }
 sleep 0.5
 t0=$(date +%s%N)
-xdotool search --sync --name Lullora key Escape
+xdotool key Escape
 wait "$app_pid" || fail "Escape: status $?"
 t1=$(date +%s%N)
 app_pid=
