@@ -7,6 +7,7 @@
 #include "quorvel/container/content/mainTotalEvent.h"
 #include "quorvel/container/content/playMusicEffectSnd.h"
 #include "quorvel/container/content/storeKeys.h"
+#include "quorvel/container/content/treeVol.h"
 #include "quorvel/control/stageContentControl.h"
 #include "scene/clip.h"
 
@@ -55,9 +56,10 @@ PlayerState state() {
     s.musicVol = p->musicVol;
     for (const std::string& e : p->effectAry) {
         PlayerState::Effect fx{e};
-        // The effect's clip on the ground shows frame 2 while it is on.
-        fx.on = frameOf(p->content->find("ground_mc/" + e + "_mc")) == 2;
-        if (auto it = p->effectVol.find(e + "Vol"); it != p->effectVol.end()) fx.volume = it->second;
+        if (auto it = p->effects.find(e); it != p->effects.end()) {
+            fx.on = it->second.State;
+            fx.volume = it->second.Vol;
+        }
         s.effects.push_back(fx);
     }
     return s;
@@ -107,7 +109,17 @@ void setMusicVolume(double v) {
         p->cookieObject->write(quorvel::container::content::storeKeys::musicVol, v);
         p->cookieObject->flush();
     }
-    if (auto* h = holder(); h && h->mainTotalEventObj) h->mainTotalEventObj->FnoticePop("vol_con", v);
+    auto* h = holder();
+    if (h && h->mainTotalEventObj) h->mainTotalEventObj->FnoticePop("vol_con", v);
+    // The tree top shows the volume, as after a drag.
+    if (h && h->treeVolObj && p->content) {
+        const double range = h->treeVolObj->treeVolDis;
+        if (scene::Element* top = p->content->find("ground_mc/ground_mc/tree_mc/vol_tree_mc")) {
+            top->setY(range - v * range);
+            if (scene::Element* cir = p->content->find("ground_mc/ground_mc/tree_mc/cut_line_mc/cir_mc"))
+                cir->setY(top->y());
+        }
+    }
 }
 
 void stepMusicVolume(double delta) {

@@ -101,6 +101,8 @@ TEST_F(Keys, UpAndDownStepTheMusicVolumeStoredWithItsNotice) {
         EXPECT_EQ(notice(), "vol_con");
         ASSERT_NE(host->sound().music(), nullptr);
         EXPECT_DOUBLE_EQ(host->sound().music()->volume(), c.volume);
+        EXPECT_NEAR(root().find("ground_mc/ground_mc/tree_mc/vol_tree_mc")->y(), 30 - c.volume * 30, 1e-9)
+            << "the tree top shows the volume";
     }
     for (int i = 0; i < 12; ++i) host->key(key::kDown, true);
     EXPECT_DOUBLE_EQ(player().musicVol, 0.0);  // whole steps reach exactly 0
