@@ -80,6 +80,32 @@ void musicFinished() {
     if (g_onMusicEnd) g_onMusicEnd(g_musicGeneration.load());
 }
 
+// The master gain, applied to the whole mix on the audio thread. It moves toward its
+// target by at most `step` per sample frame, so a change is a ramp, never a step (the
+// mixer's own volumes have 128 levels: too coarse for a fade to silence).
+std::atomic<float> g_masterTarget{1.0f};
+std::atomic<float> g_masterApplied{1.0f};
+std::atomic<float> g_masterStep{1.0f / 4410.0f};  // the whole range in 100 ms at 44.1 kHz
+int g_mixChannels = 2;
+
+void masterGainMix(void*, Uint8* stream, int len) {
+    const float target = g_masterTarget.load(std::memory_order_relaxed);
+    float g = g_masterApplied.load(std::memory_order_relaxed);
+    if (g == 1.0f && target == 1.0f) return;
+    const float step = g_masterStep.load(std::memory_order_relaxed);
+    auto* s = reinterpret_cast<Sint16*>(stream);
+    const int ch = std::max(1, g_mixChannels), frames = len / (2 * ch);
+    for (int f = 0; f < frames; ++f) {
+        if (g < target) g = std::min(target, g + step);
+        else if (g > target) g = std::max(target, g - step);
+        for (int c = 0; c < ch; ++c) {
+            Sint16& v = s[f * ch + c];
+            v = static_cast<Sint16>(std::lround(v * g));
+        }
+    }
+    g_masterApplied.store(g, std::memory_order_relaxed);
+}
+
 double clampVolume(double v, double hi) { return v < 0 ? 0 : std::min(v, hi); }
 
 }  // namespace
@@ -304,6 +330,7 @@ MixerSound::~MixerSound() {
     g_onChannelEnd = nullptr;
     g_onMusicEnd = nullptr;
     if (!open_) return;
+    Mix_SetPostMix(nullptr, nullptr);
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
     for (auto& k : g_keepPlaying) k.reset();
@@ -312,6 +339,13 @@ MixerSound::~MixerSound() {
     Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void MixerSound::silence() {
+    if (!open_) return;
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    SDL_PauseAudio(1);
 }
 
 bool MixerSound::open() {
@@ -336,6 +370,9 @@ bool MixerSound::open() {
     g_rampStep.store(1000.0f / (float(kRampMs) * std::max(1, freq)));
     g_outChannels.store(outChannels);
     g_stopMs.store(2 * kRampMs + 2 * (1000 * kBufferFrames / std::max(1, freq)) + 10);
+    g_mixChannels = outChannels;
+    g_masterStep.store(1.0f / (0.1f * static_cast<float>(freq)));
+    Mix_SetPostMix(masterGainMix, nullptr);
     for (int i = 0; i < kChannels; ++i) {
         Mix_Volume(i, MIX_MAX_VOLUME);
         Mix_RegisterEffect(i, gainEffect, nullptr, nullptr);
@@ -395,6 +432,28 @@ void MixerSound::playSceneSound(const std::string& id) {
     g_slots[c].startAt.store(1.0f);
     g_slots[c].target.store(1.0f);
     Mix_PlayChannel(c, chunk, 0);
+}
+
+}  // namespace platform::desktop
+
+namespace platform::desktop {
+
+void MixerSound::setMasterGain(double gain) { g_masterTarget.store(static_cast<float>(std::clamp(gain, 0.0, 1.0))); }
+
+double MixerSound::masterGain() const { return g_masterTarget.load(); }
+
+void MixerSound::fadeOutAll(double ms) {
+    g_masterTarget.store(0.0f);
+    if (!open_) return;
+    int freq = 44100, channels = 2;
+    Uint16 format = AUDIO_S16SYS;
+    Mix_QuerySpec(&freq, &format, &channels);
+    g_masterStep.store(1.0f / static_cast<float>(std::max(1.0, ms / 1000.0 * freq)));
+    // The audio thread ramps; wait for it to reach silence, then for the device to play
+    // the last mixed buffer (a few of them at most).
+    const Uint64 end = SDL_GetTicks64() + static_cast<Uint64>(ms) + 1000;
+    while (g_masterApplied.load() > 0.0f && SDL_GetTicks64() < end) SDL_Delay(5);
+    SDL_Delay(static_cast<Uint32>(std::lround(2 * 4096 * 1000.0 / std::max(1, freq))));
 }
 
 }  // namespace platform::desktop
