@@ -319,6 +319,20 @@ TEST_F(MoonTimerTest, ATapDuringACountdownResumesWithTheMinutesOfTheMoonsPlace) 
     EXPECT_TRUE(host->app().exitRequested());
 }
 
+TEST_F(MoonTimerTest, ATapInTheLastMinuteEndsTheTimerWithItsNotice) {
+    start();
+    drag(-3);
+    justPast(50);  // 2.5 px walked: the moon's place reads 0 minutes
+    clearNotice();
+    tapMoon();
+    EXPECT_EQ(notice(), "timer_off");
+    EXPECT_EQ(moon().x(), 350);
+    EXPECT_FALSE(timer().counting());
+    EXPECT_FALSE(el("timer_mc")->visible());
+    justPast(20);
+    EXPECT_FALSE(host->app().exitRequested());
+}
+
 TEST_F(MoonTimerTest, ATapAtAFractionalRestPlaysTheHintAndKeepsTheRest) {
     start();
     moon().setX(484.15);  // where a tablet layout can put it
