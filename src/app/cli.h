@@ -19,6 +19,7 @@ struct Options {
     bool framesGiven = false;                   // --frames was given
     bool stats = false;                         // print start-up and frame figures
     int windDown = -1;                          // sleep-timer wind-down minutes to store (-1: keep)
+    std::string updateUrl;                      // the version file's server ("" = no check)
 };
 
 struct ParseResult {

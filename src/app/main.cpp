@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
         facts.screenWidth = o.screen->first;
         facts.screenHeight = o.screen->second;
     }
+    SolutionMain::updateUrl = o.updateUrl;
     if (!o.screenshot.empty()) return screenshot(o, facts);
     return app::runDesktop(o, facts);
 }

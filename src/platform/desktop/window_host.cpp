@@ -58,7 +58,7 @@ WindowHost::WindowHost(WindowOptions o)
     startMs_ = clock_.nowMs();
     // The stores are the caller's (installed before the host); keep them.
     services_ = std::make_unique<ServicesScope>(
-        Services{app_.get(), &random_, &timers_, &loader_, &sound_, &urls_, &package_, &stores()});
+        Services{app_.get(), &random_, &timers_, &loader_, &sound_, &urls_, &package_, &stores(), &http_, &xml_});
 }
 
 WindowHost::~WindowHost() {

@@ -9,6 +9,8 @@
 #include "platform/clock.h"
 #include "platform/common/package_files.h"
 #include "platform/common/package_scene_loader.h"
+#include "platform/common/curl_http.h"
+#include "platform/common/expat_xml.h"
 #include "platform/common/services_scope.h"
 #include "platform/desktop/mixer_sound.h"
 #include "platform/desktop/url_opener.h"
@@ -79,6 +81,8 @@ private:
     MixerSound sound_;
     DesktopUrlOpener urls_;
     DirectoryPackage package_;
+    CurlHttp http_;
+    ExpatXmlReader xml_;
     std::unique_ptr<ServicesScope> services_;
     double startMs_;
     bool quit_ = false;
