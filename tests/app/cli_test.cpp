@@ -36,15 +36,29 @@ TEST(Cli, FlagsAndTheirValues) {
     EXPECT_EQ(plain.options.windowHeight, 960);
     EXPECT_EQ(plain.options.language, "ko");
     EXPECT_EQ(plain.options.updateUrl, "") << "no version check unless asked for";
+
+    auto largest = run({"--screen", "8192x4320", "--windowed", "--stats"});  // a size, then a flag
+    ASSERT_EQ(largest.error, "");
+    EXPECT_EQ(largest.options.screen, (std::pair<int, int>{8192, 4320}));
+    EXPECT_TRUE(largest.options.stats);
+
+    auto scripted = run({"--screenshot", "a.png", "--input", "steps.txt"});
+    ASSERT_EQ(scripted.error, "");
+    EXPECT_EQ(scripted.options.input, "steps.txt");
 }
 
 TEST(Cli, BadInputIsReportedNotGuessed) {
     struct Case { std::vector<const char*> args; const char* error; };
     const Case cases[] = {
         {{"--screen"}, "--screen needs a value"},
-        {{"--screen", "1080"}, "--screen wants WxH, not 1080"},
-        {{"--screen", "0x100"}, "--screen wants WxH, not 0x100"},
-        {{"--screen", "99999x100"}, "--screen wants WxH, not 99999x100"},
+        {{"--screen", "1080"}, "--screen wants WxH with each side from 1 to 8192, not 1080"},
+        {{"--screen", "0x100"}, "--screen wants WxH with each side from 1 to 8192, not 0x100"},
+        {{"--screen", "99999x100"}, "--screen wants WxH with each side from 1 to 8192, not 99999x100"},
+        // No screen has this many pixels: it would only cost seconds and a gigabyte.
+        {{"--screen", "16384x16384"}, "--screen wants WxH with each side from 1 to 8192, not 16384x16384"},
+        {{"--windowed", "0x0"}, "--windowed wants WxH with each side from 1 to 8192, not 0x0"},
+        {{"--windowed", "540x9000"}, "--windowed wants WxH with each side from 1 to 8192, not 540x9000"},
+        {{"--input", "steps.txt"}, "--input needs --screenshot"},
         {{"--frames", "-3"}, "--frames wants a whole number, not -3"},
         {{"--frames", "12abc"}, "--frames wants a whole number, not 12abc"},
         {{"--wind-down"}, "--wind-down needs a value"},

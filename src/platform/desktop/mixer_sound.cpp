@@ -333,6 +333,13 @@ MixerSound::~MixerSound() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+void MixerSound::silence() {
+    if (!open_) return;
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    SDL_PauseAudio(1);
+}
+
 bool MixerSound::open() {
     auto tryOpen = [] {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
