@@ -447,21 +447,64 @@ TEST_F(MoonTimerTest, ThreePressesThenALapseBringTheControlsBack) {
 }
 
 TEST_F(MoonTimerTest, APopupClosingInPresentationModeDoesNotBringTheControlsBack) {
+    struct Case {
+        const char* name;
+        const char* popup;
+        const char* closeButton;
+    };
+    const Case cases[] = {
+        {"effect volumes", "vol_con_set_mc", "vol_con_set_mc/vol_close_btn"},
+        {"help booklet", "help_pop_mc", "help_pop_mc/help_close_btn"},
+    };
+    for (const auto& c : cases) {
+        start();
+        host->runTicks(30);  // the volume controls come with the first track
+        enterPresentation();
+        // The buttons are hidden now; each popup opens the way its button would open it.
+        if (std::string(c.popup) == "vol_con_set_mc") {
+            ASSERT_TRUE(holder().natureVolObj);
+            holder().natureVolObj->FvolConPop();
+        } else {
+            holder().mainTotalEventObj->FhelpPop();
+        }
+        host->tick();
+        ASSERT_TRUE(el(c.popup)->visible()) << c.name;
+        scene::Point close = pointOn(c.closeButton);
+        host->press(close.x, close.y);
+        host->release(close.x, close.y);
+        ASSERT_FALSE(el(c.popup)->visible()) << c.name;
+        host->tick();
+        for (const char* b : {"vol_con_btn", "reward_video_btn", "snow_star_con_btn", "help_btn", "roop_mc"})
+            EXPECT_FALSE(el(b)->visible()) << c.name << ": " << b;
+        // The controls the popup hid and showed that are not the mode's come back.
+        EXPECT_TRUE(el("ground_mc/ground_mc/tree_mc")->visible()) << c.name;
+    }
+}
+
+TEST_F(MoonTimerTest, EnteringMidDragKeepsTheRest) {
     start();
-    host->runTicks(30);  // the volume controls come with the first track
-    enterPresentation();
-    // Its button is hidden now; the popup opens by the way its button would open it.
-    ASSERT_TRUE(holder().natureVolObj);
-    holder().natureVolObj->FvolConPop();
+    scene::Point p = onMoon();
+    host->press(p.x, p.y);
+    host->move(p.x - 40, p.y);
     host->tick();
-    ASSERT_TRUE(el("vol_con_set_mc")->visible());
-    scene::Point close = pointOn("vol_con_set_mc/vol_close_btn");
-    host->press(close.x, close.y);
-    host->release(close.x, close.y);
-    ASSERT_FALSE(el("vol_con_set_mc")->visible());
-    host->tick();
-    for (const char* c : {"vol_con_btn", "reward_video_btn", "snow_star_con_btn", "help_btn", "roop_mc"})
-        EXPECT_FALSE(el(c)->visible()) << c;
+    ASSERT_LT(moon().x(), 340);
+    // A second finger taps the sky four times. This host has one pointer (a press would
+    // take the moon along), so the presses go straight to the sky.
+    scene::Element* sky = el("bg_mc");
+    for (int i = 0; i < 4; ++i) {
+        scene::Event e;
+        e.type = scene::ev::press;
+        e.target = sky;
+        sky->dispatch(e);
+        host->runTicks(2);
+    }
+    ASSERT_TRUE(SolutionMain::ytube_mode);
+    EXPECT_EQ(timer().timeLen, 350);  // the dragged moon is not the rest
+    EXPECT_EQ(timer().moonLimitX, 350 - 360);
+    host->move(p.x - 60, p.y);
+    host->release(p.x - 60, p.y);
+    EXPECT_EQ(timer().minTimeMin, 30);  // 60 px at 2 px a minute
+    EXPECT_TRUE(timer().counting());
 }
 
 TEST_F(MoonTimerTest, EnteringDuringA45MinuteCountdownKeepsItsEndAndTheRest) {
