@@ -50,6 +50,10 @@ std::string usage() {
            "                         once a second the music, the effects and the volumes\n"
            "  --input FILE           with --screenshot: run a script of presses and keys first\n"
            "                         (press X Y; move X Y; release X Y; wait TICKS; key NAME)\n"
+           "  --wind-down MINUTES    fade the sounds out over the sleep timer's last minutes\n"
+           "                         (0 to 180, kept for later runs; 0 turns it off)\n"
+           "  --update-url URL       check this server (https://host[:port]) for a newer\n"
+           "                         version at start; no check without it\n"
            "  --help, --version\n"
            "Keys: Space play / stop, Left / Right previous / next track, Up / Down music volume,\n"
            "L loop mode, F11 full screen, Escape quits.\n";
@@ -106,6 +110,17 @@ ParseResult parse(int argc, const char* const* argv) {
                 auto n = parseNumber(*v, 0, 2'000'000'000);
                 if (!n) r.error = "--seed wants a whole number, not " + *v;
                 else o.seed = static_cast<unsigned long>(*n);
+            }
+        } else if (a == "--wind-down") {
+            if (auto v = need(i, a)) {
+                auto n = parseNumber(*v, 0, 180);
+                if (!n) r.error = "--wind-down wants minutes from 0 to 180, not " + *v;
+                else o.windDown = static_cast<int>(*n);
+            }
+        } else if (a == "--update-url") {
+            if (auto v = need(i, a)) {
+                if (v->rfind("https://", 0) != 0 || v->size() <= 8) r.error = "--update-url wants an https:// address, not " + *v;
+                else o.updateUrl = *v;
             }
         } else if (a == "--input") {
             if (auto v = need(i, a)) o.input = *v;

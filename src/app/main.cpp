@@ -13,6 +13,7 @@
 #include "app/run_desktop.h"
 #include "platform/device.h"
 #include "platform/headless/host.h"
+#include "quorvel/container/content/moonTimer.h"
 
 namespace {
 
@@ -98,6 +99,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (o.packageDir.empty()) o.packageDir = defaultPackageDir(argv[0]);
+    quorvel::container::content::moonTimer::windDownGiven = o.windDown;
     if (std::string problem = packageProblem(o.packageDir); !problem.empty()) {
         std::fprintf(stderr, "lullora: %s\n", problem.c_str());
         return 1;
@@ -113,6 +115,7 @@ int main(int argc, char** argv) {
         facts.screenWidth = o.screen->first;
         facts.screenHeight = o.screen->second;
     }
+    SolutionMain::updateUrl = o.updateUrl;
     if (!o.screenshot.empty()) return screenshot(o, facts);
     return app::runDesktop(o, facts);
 }
