@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Prints what the app costs with its window seen and unseen: music playing and the fire,
 # the footprints and the river on (clicked through the window), CPU % of one core over a
-# run (default 60 s) visible, then the same with the window minimised and unmapped.
+# run (default 60 s) visible, then the same with the window minimised and unmapped, each
+# split into the main loop and the sound's thread. Runs on a private session bus when
+# there is none, so the media controls are served as on a desktop.
 # Usage: bench/window/unseen.sh BUILD_DIR [PACKAGE_DIR] [SECONDS]
 set -euo pipefail
+if [[ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]] && command -v dbus-run-session >/dev/null; then
+    exec dbus-run-session -- bash "$0" "$@"
+fi
 build=${1:-build} package=${2:-${1:-build}/package} secs=${3:-60}
 app=$build/lullora
 work=$(mktemp -d)
@@ -21,15 +26,25 @@ for c in fire_mc footPrint_mc river_btn; do
     sleep 0.4
 done
 sleep 1.5
+grep -E '^lullora: (media controls|no session bus)' "$work/out" || true
 grep '^lullora: music' "$work/out" | tail -1
 hz=$(getconf CLK_TCK)
+# Ticks of every thread of the app, one "name ticks" line each.
+ticks() { for t in /proc/$app_pid/task/*; do echo "$(tr ' ' _ <"$t/comm") $(awk '{print $14 + $15}' "$t/stat")"; done; }
 cpu() {
-    local u0 s0 u1 s1
-    read -r u0 s0 < <(awk '{print $14, $15}' /proc/$app_pid/stat)
+    local before after
+    before=$(ticks)
     sleep "$secs"
-    read -r u1 s1 < <(awk '{print $14, $15}' /proc/$app_pid/stat)
-    awk -v d=$(( u1 + s1 - u0 - s0 )) -v hz="$hz" -v s="$secs" -v what="$1" \
-      'BEGIN { printf "%s over %d s: %.2f %% of one core\n", what, s, 100 * d / hz / s }'
+    after=$(ticks)
+    awk -v hz="$hz" -v s="$secs" -v what="$1" '
+        NR == FNR { t0[$1] += $2; next }
+        { d = $2 - t0[$1]; all += d; part[$1] += d }
+        END {
+            printf "%s over %d s: %.2f %% of one core (", what, s, 100 * all / hz / s
+            sep = ""
+            for (n in part) { printf "%s%s %.2f", sep, n, 100 * part[n] / hz / s; sep = ", " }
+            print ")"
+        }' <(echo "$before") <(echo "$after")
 }
 cpu visible
 wid=$(xdotool search --name Lullora | head -1)
@@ -40,3 +55,9 @@ cpu unseen
 xdotool windowmap "$wid"
 sleep 1
 grep -E '^lullora: window' "$work/out"
+# LULLORA_KEEP_SHOT=FILE keeps what the screen shows once the window is back.
+if [[ -n "${LULLORA_KEEP_SHOT:-}" ]]; then
+    xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$LULLORA_KEEP_SHOT"
+    echo "the restored window: $LULLORA_KEEP_SHOT"
+fi
+grep '^lullora: music' "$work/out" | tail -1
