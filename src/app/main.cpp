@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     if (o.packageDir.empty()) o.packageDir = defaultPackageDir(argv[0]);
 
     DeviceFacts facts;
-    facts.osDescription = platform::osDescription();
+    facts.osDescription = o.device.empty() ? platform::osDescription() : o.device;
     facts.language = o.language.empty() ? platform::localeLanguage() : o.language;
     if (o.screen) {
         facts.screenWidth = o.screen->first;

@@ -14,7 +14,7 @@ app::ParseResult run(std::vector<const char*> args) {
 
 TEST(Cli, FlagsAndTheirValues) {
     auto r = run({"--windowed", "800x600", "--screen", "1536x2048", "--lang", "ar", "--data-dir", "/tmp/d",
-                  "--screenshot", "out.png", "--frames", "90", "--seed", "5"});
+                  "--screenshot", "out.png", "--frames", "90", "--seed", "5", "--device", "iPhone OS 17"});
     ASSERT_EQ(r.error, "");
     EXPECT_TRUE(r.options.windowed);
     EXPECT_EQ(r.options.windowWidth, 800);
@@ -25,6 +25,7 @@ TEST(Cli, FlagsAndTheirValues) {
     EXPECT_EQ(r.options.screenshot, "out.png");
     EXPECT_EQ(r.options.frames, 90);
     EXPECT_EQ(r.options.seed, 5u);
+    EXPECT_EQ(r.options.device, "iPhone OS 17");
 
     auto plain = run({"--windowed", "--lang", "ko"});  // no size: portrait 540x960
     ASSERT_EQ(plain.error, "");

@@ -239,6 +239,8 @@ TEST_F(PlayerTest, ALockedRowLeavesThePlayOrderAlone) {
     tap("ground_mc/list_set_mc/list_9");
     host->runTicks(10);
     EXPECT_EQ(p.nowTracNum, 3);
+    EXPECT_TRUE(el("reward_info_pop_mc")->visible());  // the offer
+    tap("reward_info_pop_mc/pop_mc/close_btn");
     tap("ground_mc/list_set_mc/list_5");  // a free row: fades over to it
     host->runTicks(10);
     EXPECT_EQ(track(), 5);
