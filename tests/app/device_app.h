@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "SolutionMain.h"
@@ -26,7 +27,8 @@ struct Device {
 
 struct DeviceApp : ::testing::Test {
     // Declared first so that they outlive the host and its queued work.
-    platform::MemoryStoreProvider stores;
+    std::optional<platform::MemoryStoreProvider> storeBox{std::in_place};
+    platform::MemoryStoreProvider& stores() { return *storeBox; }
     platform::headless::ScriptedAds ads;
     std::unique_ptr<platform::headless::Host> host;
     std::int64_t epochMs = 1798000000000LL;  // where the virtual clock starts
@@ -37,11 +39,16 @@ struct DeviceApp : ::testing::Test {
         host.reset();
         platform::setAds(nullptr);
     }
+    // Empty stores, as on a new device (for the next start).
+    void freshStores() {
+        stop();
+        storeBox.emplace();
+    }
     // Starts the app as `d`; `scripted` installs the scripted extension, else there is none.
     void start(Device d, bool scripted = true, std::function<void()> before = {}) {
         stop();
         host = std::make_unique<platform::headless::Host>(
-            platform::headless::HostOptions{LULLORA_TEST_PACKAGE, 48, 85, 1, &stores});
+            platform::headless::HostOptions{LULLORA_TEST_PACKAGE, 48, 85, 1, &stores()});
         host->clock().setEpochMs(epochMs);
         if (scripted) platform::setAds(&ads);
         SolutionMain::FsetSettings("rerede");
