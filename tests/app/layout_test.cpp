@@ -97,7 +97,20 @@ const std::vector<PhoneCase>& phoneCases() {
     return cases;
 }
 
+const char* const kEvolTip = "help_pop_mc/help_page_3_mc/e_vol_tip_mc";
+const char* const kTimerTip = "help_pop_mc/help_page_2_mc/timer_tip_txt";
+const char* const kSkyTip = "help_pop_mc/help_page_2_mc/touch_tip_mc";
+const char* const kIceTip = "help_pop_mc/help_page_3_mc/touch_tip_mc";
+
+bool usesB(const PhoneCase& c) { return c.ys.at("help_btn").b > 0 || c.ys.at("help_btn").fromLoad; }
+
 struct LayoutTest : device_app::DeviceApp {
+    // The y of an element on the stage (nothing on the way is scaled on a phone).
+    double sumY(const std::string& path) {
+        double v = 0;
+        for (scene::Element* e = el(path); e && e != &root(); e = e->parent()) v += e->y();
+        return v;
+    }
     // Where the art has everything: a desktop screen of ratio 2.16 has no class and the
     // pass moves nothing there.
     std::map<std::string, double> loads() {
@@ -133,6 +146,12 @@ struct LayoutTest : device_app::DeviceApp {
 
 TEST_F(LayoutTest, EveryPhoneClassWithAndWithoutTheBanner) {
     const auto L = loads();
+    // Where the tips stand on 9:16, relative to their controls (the sky tip on the screen).
+    start(phoneCases()[0].device);
+    const std::map<std::string, double> tip916 = {{kEvolTip, sumY(kEvolTip) - y("help_btn")},
+                                                  {kTimerTip, sumY(kTimerTip) - y("moon_mc")},
+                                                  {kSkyTip, sumY(kSkyTip)},
+                                                  {kIceTip, sumY(kIceTip) - y("ground_mc")}};
     for (const PhoneCase& c : phoneCases()) {
         for (bool unlocked : {false, true}) {
             const std::string what = std::string(c.cls) + (unlocked ? " unlocked" : " locked");
@@ -155,14 +174,13 @@ TEST_F(LayoutTest, EveryPhoneClassWithAndWithoutTheBanner) {
             if (c.update) {
                 EXPECT_EQ(frame("update_pop_mc"), c.update);
             }
-            // The help tips that point at the top row and the moon follow the banner offset
-            // in the classes that use it.
-            const bool usesB = c.ys.at("help_btn").b > 0 || c.ys.at("help_btn").fromLoad;
-            const double tipB = usesB ? B : 0;
-            EXPECT_NEAR(y("help_pop_mc/help_page_3_mc/e_vol_tip_mc"), L.at("help_pop_mc/help_page_3_mc/e_vol_tip_mc") - tipB, 1e-9);
-            EXPECT_NEAR(y("help_pop_mc/help_page_2_mc/timer_tip_txt"), L.at("help_pop_mc/help_page_2_mc/timer_tip_txt") - tipB, 1e-9);
-            EXPECT_NEAR(y("help_pop_mc/help_page_2_mc/touch_tip_mc"), L.at("help_pop_mc/help_page_2_mc/touch_tip_mc") - tipB / 2, 1e-9);
-            EXPECT_DOUBLE_EQ(y("help_pop_mc/help_page_1_mc/reward_tip_mc"), y("help_pop_mc/help_page_3_mc/e_vol_tip_mc"));
+            // The help tips keep their places beside the controls they point at, as on 9:16
+            // (so they follow the banner offset with those controls).
+            EXPECT_NEAR(sumY(kEvolTip) - y("help_btn"), tip916.at(kEvolTip), 1e-9);
+            EXPECT_NEAR(sumY(kTimerTip) - y("moon_mc"), tip916.at(kTimerTip), 1e-9);
+            EXPECT_NEAR(sumY(kSkyTip), tip916.at(kSkyTip) - (usesB(c) ? B / 2 : 0), 1e-9);
+            EXPECT_NEAR(sumY(kIceTip) - y("ground_mc"), tip916.at(kIceTip) - (usesB(c) ? B / 2 : 0), 1e-9);
+            EXPECT_DOUBLE_EQ(y("help_pop_mc/help_page_1_mc/reward_tip_mc"), y(kEvolTip));
             expectCommon(true, what);
         }
     }

@@ -99,6 +99,14 @@ const char* const kEffectTip = "help_pop_mc/help_page_3_mc/e_vol_tip_mc";
 const char* const kRewardTip = "help_pop_mc/help_page_1_mc/reward_tip_mc";
 const char* const kTouchTips[] = {"help_pop_mc/help_page_2_mc/touch_tip_mc", "help_pop_mc/help_page_3_mc/touch_tip_mc"};
 
+// The demonstrations of the ground's controls on the help pages.
+const char* const kGroundDemos[] = {"help_pop_mc/help_page_2_mc/list_mc",  "help_pop_mc/help_page_2_mc/prev_btn",
+                                    "help_pop_mc/help_page_2_mc/next_btn", "help_pop_mc/help_page_2_mc/prev_txt",
+                                    "help_pop_mc/help_page_2_mc/next_txt", "help_pop_mc/help_page_2_mc/list_txt",
+                                    "help_pop_mc/help_page_3_mc/river_mc", "help_pop_mc/help_page_3_mc/footPrint_mc"};
+// Where the booklet, the top row, the moon and the ground stand on a 9:16 screen.
+constexpr double kArtHelpPopY = -195.95, kArtHelpBtnY = 22.3, kArtMoonY = -4, kArtGroundY = 1122.6;
+
 std::string sceneSwitch() { return SolutionMain::themeName == "rerede" ? "snow_star_con_btn" : "sunset_con_btn"; }
 std::string onOffTip() {
     return SolutionMain::themeName == "ori" ? "help_pop_mc/help_page_2_mc/sunset_on_off_tip"
@@ -212,6 +220,27 @@ void stageUiControl::topRow(bool iPad) {
     }
 }
 
+void stageUiControl::placeTips(double tipB, bool topTips) {
+    // The help pages are drawn for the 9:16 places of the booklet and of the controls the
+    // tips point at; each tip keeps its place beside its control (the banner offset comes
+    // in through the control's own y).
+    const double helpD = y("help_pop_mc") - kArtHelpPopY;
+    const double topD = y("help_btn") - kArtHelpBtnY, moonD = y("moon_mc") - kArtMoonY;
+    const double groundD = y("ground_mc") - kArtGroundY;
+    for (const char* tip : kTimerTips) setY(tip, loadY(tip) + moonD - helpD);
+    setY(kEffectTip, loadY(kEffectTip) + topD - helpD);
+    if (topTips) {
+        setY(kRewardTip, y(kEffectTip));
+        setY(onOffTip(), y(kEffectTip));
+    }
+    if (SolutionMain::themeName == "rerede") {
+        setY(kTouchTips[0], loadY(kTouchTips[0]) - helpD - tipB / 2);
+        setY(kTouchTips[1], loadY(kTouchTips[1]) + groundD - helpD - tipB / 2);
+    }
+    // The demonstrations of the controls on the ground.
+    for (const char* e : kGroundDemos) setY(e, loadY(e) + groundD - helpD);
+}
+
 void stageUiControl::iPadLayout(double B) {
     const std::string& theme = SolutionMain::themeName;
     const bool rewardTheme = theme == "ori" || theme == "rerede";
@@ -258,12 +287,7 @@ void stageUiControl::iPadLayout(double B) {
     if (theme == "rerede") setY("santa_mc", 240);
     if (rewardTheme) setY("ground_mc/list_set_mc", -458.15);
 
-    for (const char* tip : kTimerTips) setY(tip, loadY(tip) - B);
-    setY(kEffectTip, loadY(kEffectTip) - B);
-    setY(onOffTip(), loadY(onOffTip()) - B);
-    setY(kRewardTip, y(kEffectTip));
-    if (theme == "rerede")
-        for (const char* tip : kTouchTips) setY(tip, loadY(tip) - B / 2);
+    placeTips(B);
 
     if (theme == "ori") {
         scene::Element* prev = content->find("ground_mc/ground_mc/prev_btn");
@@ -279,14 +303,24 @@ void stageUiControl::iPadLayout(double B) {
         setY("sunset_sky_mc", y("ground_mc") - sunset_set_mc_Y_Dis);
     }
 
+    // Three texts of help page 2 stand per language; what belongs with each goes along.
+    auto placeWith = [&](const std::string& text, double x, double yy, std::initializer_list<const char*> group) {
+        scene::Element* t = content->find("help_pop_mc/help_page_2_mc/" + text);
+        if (!t) return;
+        const double dx = x - t->x(), dy = yy - t->y();
+        t->setX(x);
+        t->setY(yy);
+        for (const char* g : group)
+            if (scene::Element* e = content->find(std::string("help_pop_mc/help_page_2_mc/") + g)) {
+                e->setX(e->x() + dx);
+                e->setY(e->y() + dy);
+            }
+    };
     for (const TabletTexts& t : kTabletTexts) {
         if (SolutionMain::defaultLan != t.lan) continue;
-        setX("help_pop_mc/help_page_2_mc/timer_tip_txt", t.timerX);
-        setY("help_pop_mc/help_page_2_mc/timer_tip_txt", -296 - B + t.timerDy);
-        setX("help_pop_mc/help_page_2_mc/prev_txt", t.prevX);
-        setY("help_pop_mc/help_page_2_mc/prev_txt", 131.7 + t.prevDy);
-        setX("help_pop_mc/help_page_2_mc/next_txt", t.nextX);
-        setY("help_pop_mc/help_page_2_mc/next_txt", 131.7 + t.nextDy);
+        placeWith("timer_tip_txt", t.timerX, -296 - B + t.timerDy, {"timer_tip_set_mc", "help_timer_set_mc"});
+        placeWith("prev_txt", t.prevX, 131.7 + t.prevDy, {"prev_btn"});
+        placeWith("next_txt", t.nextX, 131.7 + t.nextDy, {"next_btn"});
     }
 }
 
@@ -345,15 +379,7 @@ bool stageUiControl::phoneLayout(double B) {
     if (std::string(row->cls) == "9:19.5_iPhone") setY("help_pop_mc/help_page_set_mc", 205);
     if (std::string(row->cls) == "9:19.5_android") setY("help_pop_mc/help_page_set_mc", 195);
 
-    const double tipB = row->usesB ? B : 0;
-    for (const char* tip : kTimerTips) setY(tip, loadY(tip) - tipB - d);
-    setY(kEffectTip, loadY(kEffectTip) - tipB - d);
-    if (!spring || springAsOri) {
-        setY(kRewardTip, y(kEffectTip));
-        setY(onOffTip(), y(kEffectTip));
-    }
-    if (rerede)
-        for (const char* tip : kTouchTips) setY(tip, loadY(tip) - tipB / 2);
+    placeTips(row->usesB ? B : 0, !spring || springAsOri);
     if (ori) setY("sunset_sky_mc", y("ground_mc") - sunset_set_mc_Y_Dis);
     return true;
 }

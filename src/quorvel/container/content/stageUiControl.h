@@ -47,6 +47,7 @@ private:
     void iPadLayout(double B);
     bool phoneLayout(double B);
     void topRow(bool iPad);
+    void placeTips(double tipB, bool topTips = true);
     void setSnowStartY(int y);
     double y(const std::string& path) const;
     void setY(const std::string& path, double v);
