@@ -41,8 +41,13 @@ struct State {
 void show(Holder& h, const char* path, bool v = true) {
     if (scene::Element* e = h.content->find(path)) e->setVisible(v);
 }
+// The top-row buttons that the help and volume popups hide while they are open.
+void hideTopRow(Holder& h) {
+    for (const char* b : {"vol_con_btn", "snow_star_con_btn", "reward_video_btn"}) show(h, b, false);
+}
 // The help booklet open at a page.
 void helpPage(Holder& h, int page) {
+    hideTopRow(h);
     show(h, "help_pop_mc");
     for (int p = 1; p <= 3; ++p)
         show(h, ("help_pop_mc/help_page_" + std::to_string(p) + "_mc").c_str(), p == page);
@@ -58,8 +63,14 @@ const std::vector<State>& states() {
         {"help 2, unlocked", true, [](Holder& h) { helpPage(h, 2); }},
         {"help 3, locked", false, [](Holder& h) { helpPage(h, 3); }},
         {"help 3, unlocked", true, [](Holder& h) { helpPage(h, 3); }},
-        {"volume, locked", false, [](Holder& h) { show(h, "vol_con_set_mc"); }},
-        {"volume, unlocked", true, [](Holder& h) { show(h, "vol_con_set_mc"); }},
+        {"volume, locked", false, [](Holder& h) {
+             hideTopRow(h);
+             show(h, "vol_con_set_mc");
+         }},
+        {"volume, unlocked", true, [](Holder& h) {
+             hideTopRow(h);
+             show(h, "vol_con_set_mc");
+         }},
         {"reward offer", false, [](Holder& h) { h.adContentObj->FrewardAskPop(); }},
         {"reward time left", true, [](Holder& h) { h.adContentObj->FrewardAskPop(); }},
     };
