@@ -71,6 +71,9 @@ TEST_F(RewardTest, WithoutAnExtensionYesUnlocksAtOnceAndLeavesTheMusicAsItWas) {
         EXPECT_FALSE(unlocked());
         tap("ground_mc/ground_mc/home_btn");  // the user pauses the music
         ASSERT_FALSE(player().musicPlaying);
+        tap("ground_mc/fire_mc");  // and lights the fire
+        host->tick();
+        ASSERT_EQ(host->sound().playingCount("fire.mp3"), 1);
         openOffer();
         EXPECT_FALSE(el("roop_mc")->visible());
         EXPECT_FALSE(el("title_mc")->visible());
@@ -85,6 +88,8 @@ TEST_F(RewardTest, WithoutAnExtensionYesUnlocksAtOnceAndLeavesTheMusicAsItWas) {
         host->runTicks(10);
         EXPECT_FALSE(player().musicPlaying);
         EXPECT_EQ(host->sound().music(), nullptr);
+        EXPECT_EQ(host->sound().playingCount("fire.mp3"), 1);  // the fire burns on
+        EXPECT_TRUE(player().effect("fire").State);
         EXPECT_EQ(stored(), (platform::IntList{2026, 12, 10, 22, 0, 30}));
         EXPECT_EQ(count("showBanner") + count("requestReward"), 0);
         EXPECT_TRUE(rewards().timerObj->running());
@@ -105,6 +110,9 @@ TEST_F(RewardTest, PhonesUnlockWhenTheVideoCloses) {
         ads.closeWhenShown = false;
         start(c.d);
         EXPECT_EQ(ads.initialiseCount > 0, true);
+        tap("ground_mc/fire_mc");
+        host->runTicks(31);  // past the fire's re-arm second
+        ASSERT_EQ(host->sound().playingCount("fire.mp3"), 1);
         ASSERT_EQ(count("showBanner"), 1);
         EXPECT_EQ(count("showBanner " + holder().adUnits["banner_test"] + " " + c.banner), 1);
         openOffer();
@@ -124,11 +132,16 @@ TEST_F(RewardTest, PhonesUnlockWhenTheVideoCloses) {
         EXPECT_EQ(count("showReward"), 1);
         EXPECT_FALSE(player().musicPlaying);  // silent while the video plays
         EXPECT_EQ(host->sound().music(), nullptr);
+        EXPECT_EQ(host->sound().playingCount("fire.mp3"), 0);
+        EXPECT_TRUE(player().effect("fire").State);
         EXPECT_FALSE(unlocked());
+        host->runTicks(31);  // the video plays
         deliver(AdNotice::RewardClosed);
         EXPECT_TRUE(unlocked());
         EXPECT_TRUE(player().musicPlaying);
         EXPECT_NE(host->sound().music(), nullptr);
+        host->tick();
+        EXPECT_EQ(host->sound().playingCount("fire.mp3"), 1);  // back with the music
         EXPECT_EQ(count("hideBanner"), 1);
         EXPECT_FALSE(el("all_block_btn")->visible());
         EXPECT_FALSE(el("reward_info_pop_mc")->visible());

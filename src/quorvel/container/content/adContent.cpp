@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "quorvel/container/content/mainContent.h"
 #include "quorvel/container/content/mainTotalEvent.h"
+#include "quorvel/container/content/natureVol.h"
 #include "quorvel/container/content/playMusicEffectSnd.h"
 #include "quorvel/container/content/stageUiControl.h"
 #include "quorvel/container/content/storeKeys.h"
@@ -162,9 +163,11 @@ void adContent::follow(bool on) {
     h->addListener("RewardFail", scene::ListenerKey::of(this, kFail), [this](scene::Event&) { FrewardFail(); });
 }
 
-void adContent::toggleEffectMute() {
-    // The nature sounds' mute toggle (FallEffectMute of natureVol) is called here once
-    // that controller exists; until then no effect runs to be silenced.
+bool adContent::toggleEffectMute() {
+    mainContent* h = holder();
+    if (!h || !h->natureVolObj) return false;  // before the first track: no effect runs yet
+    h->natureVolObj->FallEffectMute();
+    return true;
 }
 
 void adContent::FrewardVedioEvent() { FrewardVedio(); }
@@ -199,8 +202,7 @@ void adContent::FrewardPlay() {
         stoppedMusic_ = true;
     }
     // The running effects fall silent while the video plays.
-    toggleEffectMute();
-    mutedEffects_ = true;
+    mutedEffects_ = toggleEffectMute();
 }
 
 void adContent::FrewardComplete() {

@@ -47,7 +47,7 @@ private:
     void follow(bool on);
     void showRowAndTitle(bool v);
     void boxesBySunset(scene::Element* pop, bool withButtonBox);
-    void toggleEffectMute();
+    bool toggleEffectMute();
     // What the video's start silenced, so that the end brings back exactly that.
     bool stoppedMusic_ = false;
     bool mutedEffects_ = false;
