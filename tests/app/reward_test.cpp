@@ -215,9 +215,13 @@ TEST_F(RewardTest, AClockMovedTwoDaysAheadRelocksAtTheNextCheckAndTheBannerComes
     EXPECT_DOUBLE_EQ(y("help_btn"), 22.3 - 64);
     host->advanceMs(20000);
     EXPECT_TRUE(unlocked());
+    tap("reward_video_btn");
+    ASSERT_EQ(frame("reward_info_pop_mc"), 2);  // the time left is on screen at the relock
     host->clock().setEpochMs(host->clock().epochMs() + 2 * kDay);
     host->advanceMs(5000);
     EXPECT_FALSE(unlocked());
+    EXPECT_TRUE(el("reward_info_pop_mc")->visible());
+    EXPECT_EQ(frame("reward_info_pop_mc"), 1);  // it turns into the offer
     EXPECT_EQ(count("showBanner"), 2);
     EXPECT_DOUBLE_EQ(y("help_btn"), 22.3);  // the banner's room again
 }
@@ -276,7 +280,6 @@ TEST_F(RewardTest, InShuffleARewardKeepsThePlayingTrackFirst) {
 
 TEST_F(RewardTest, AStoredStartThatIsNotSixNumbersIsNoReward) {
     const platform::LocalDateTime now = platform::VirtualClock(epochMs).localNow();
-    const platform::IntList recent = {now.year, now.month, now.day, now.hour, now.minute, now.second};
     struct Case { const char* what; platform::StoreValue value; bool unlocks; };
     const Case cases[] = {
         {"an hour ago", platform::IntList{now.year, now.month, now.day, now.hour - 1, now.minute, now.second}, true},
@@ -292,7 +295,6 @@ TEST_F(RewardTest, AStoredStartThatIsNotSixNumbersIsNoReward) {
         EXPECT_EQ(unlocked(), c.unlocks);
         EXPECT_EQ(rewards().timerObj->running(), c.unlocks);
     }
-    (void)recent;
 }
 
 TEST_F(RewardTest, TheTimeLeftCountsDownAndTheCheckTimerIsNeverDoubled) {
