@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ads.h"
 #include "platform/timer.h"
@@ -57,6 +58,12 @@ public:
     std::shared_ptr<treeVol> treeVolObj;
     std::shared_ptr<natureVol> natureVolObj;
 
+    // Presentation mode: presses on the sky counted in quick bursts.
+    void FbgDown(scene::Event& e);
+    void FbgDownEnter();
+    int bgDownNum = 0;
+    int bgFrameNum = 0;
+
 private:
     void FinitAds();
     void FadNotice(platform::AdNotice n);
@@ -67,6 +74,10 @@ private:
 
     void FloadComplete();
     void FmusicLoadComplete();
+    void FsetBgDown();
+    void FhideControls(bool hide);
+    void FkeepControlsHidden();
+    std::vector<std::weak_ptr<scene::Element>> bgHidden_;      // controls a burst hid
 };
 
 }  // namespace quorvel::container::content
