@@ -58,10 +58,11 @@ struct Builder {
             const int turns = similar ? RasterCache::turnsFor(*r) : 0;
             if (turns > 0) {
                 const double deg = std::atan2(m.b, m.a) * 180 / M_PI;
-                int turn = static_cast<int>(std::lround(deg / 360 * turns)) % turns;
+                int turn = scene::saturateInt(std::round(deg / 360 * turns)) % turns;
                 if (turn < 0) turn += turns;
-                if (turn != 0) {
-                    r = cache.turned(e.art(), bucket, view.scale, turn, turns);
+                RasterPtr t = turn != 0 ? cache.turned(e.art(), bucket, view.scale, turn, turns) : nullptr;
+                if (t) {
+                    r = std::move(t);
                     const double f = ppu / r->scale;
                     const scene::Matrix im{f, 0, 0, f, m.tx + f * r->originX, m.ty + f * r->originY};
                     return place(e, slot, m, im, std::move(r), alpha, clipped, clip, visible);

@@ -120,8 +120,9 @@ void Clip::advanceChildren(Element& e, std::uint64_t tick) {
 
 void Clip::arrive(int frame) {
     auto self = hold(this);
+    // The frame number draws nothing itself: what the frame shows changes through the
+    // children it adds, removes or moves, and those mark themselves.
     frame_ = frame;
-    markChanged();
     syncChildren();
     if (def_) {
         auto s = def_->sounds.find(frame);
