@@ -59,11 +59,11 @@ bool RasterCache::makeRoom(long need) {
     for (const Victim& x : v) {
         if (bytes_ + need <= budget_) break;
         if (x.kind == 0) {
-            auto it = arts_.find(*static_cast<const std::pair<const scene::Art*, int>*>(x.key));
+            auto it = arts_.find(*static_cast<const ArtKey*>(x.key));
             forget(it->second.raster);
             arts_.erase(it);
         } else if (x.kind == 1) {
-            auto it = turned_.find(*static_cast<const std::tuple<const scene::Art*, int, int>*>(x.key));
+            auto it = turned_.find(*static_cast<const TurnedKey*>(x.key));
             forget(it->second.raster);
             turned_.erase(it);
         } else {
@@ -106,7 +106,7 @@ int RasterCache::turnsFor(const Raster& r) {
 RasterPtr RasterCache::turned(const scene::ArtPtr& art, int bucket, double stageScale, int turn, int turns) {
     RasterPtr up = this->art(art, bucket, stageScale);
     if (turn == 0) return up;
-    const std::tuple<const scene::Art*, int, int> key{art.get(), bucket, turn * 1000 + turns};
+    const TurnedKey key{art.get(), bucket, turn * 1000 + turns};
     if (auto found = turned_.find(key); found != turned_.end()) {
         found->second.used = frame_;
         return found->second.raster;

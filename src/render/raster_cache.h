@@ -58,8 +58,17 @@ private:
     bool makeRoom(long need);
     void keep(const RasterPtr& r);
     void forget(const RasterPtr& r);
-    std::map<std::pair<const scene::Art*, int>, ArtEntry> arts_;
-    std::map<std::tuple<const scene::Art*, int, int>, ArtEntry> turned_;
+    using ArtKey = std::pair<const scene::Art*, int>;
+    using TurnedKey = std::tuple<const scene::Art*, int, int>;
+    struct KeyHash {
+        size_t operator()(const ArtKey& k) const { return std::hash<const void*>()(k.first) ^ (size_t(k.second) * 0x9e3779b97f4a7c15u); }
+        size_t operator()(const TurnedKey& k) const {
+            return std::hash<const void*>()(std::get<0>(k)) ^ (size_t(std::get<1>(k)) * 0x9e3779b97f4a7c15u) ^
+                   (size_t(std::get<2>(k)) * 0xc2b2ae3d27d4eb4fu);
+        }
+    };
+    std::unordered_map<ArtKey, ArtEntry, KeyHash> arts_;
+    std::unordered_map<TurnedKey, ArtEntry, KeyHash> turned_;
     std::unordered_map<std::string, TextEntry> texts_;
     std::uint64_t frame_ = 0;
     double stageScale_ = 0;
