@@ -36,10 +36,11 @@ struct Compositor::Impl {
     }
 
     // What a frame paints, in pixels composited: every item over each damaged rectangle it
-    // meets, plus the clearing; each item-rectangle pair also costs a fixed set-up, which is
-    // what makes many small rectangles dearer than their area (weight measured with the
-    // scene bench: a pair costs about as much as a 24 x 24 pixel composite).
-    static constexpr long kPairCost = 576;
+    // meets, plus the clearing; each item-rectangle pair also costs a fixed set-up (the clip's
+    // boxes are walked per item), which is what makes many small rectangles dearer than their
+    // area. The weight is fitted to the scene bench's painting times, partial and full, over
+    // 0 to 200 flakes at both sizes: a pair costs about as much as an 80 x 80 pixel composite.
+    static constexpr long kPairCost = 6400;
     static double partialCost(const std::vector<DrawItem>& items, const DamageList& damage) {
         double c = 0;
         for (const auto& r : damage) c += static_cast<double>(r.area()) + kPairCost;
