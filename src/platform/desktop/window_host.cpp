@@ -153,6 +153,12 @@ scene::Point WindowHost::stageToWindow(scene::Point p) const {
     return {(p.x * v.scale + v.offsetX) * sx, (p.y * v.scale + v.offsetY) * sy};
 }
 
+std::pair<int, int> WindowHost::windowSize() const {
+    int ww = 0, wh = 0;
+    if (window_) SDL_GetWindowSize(window_, &ww, &wh);
+    return {ww, wh};
+}
+
 void WindowHost::handleEvents(double waitMs) {
     SDL_Event e;
     bool got = SDL_WaitEventTimeout(&e, static_cast<int>(std::max(0.0, waitMs))) != 0;
