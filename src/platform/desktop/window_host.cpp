@@ -230,13 +230,22 @@ void WindowHost::present(const render::DamageList& damage) {
     if (!s) return;
     render::Image img = compositor_.image();
     std::vector<SDL_Rect> rects;
+    // The frame is opaque 32-bit ARGB in native order: a window surface of the same layout
+    // (with or without its alpha byte) takes the rows as they are.
+    const bool same = s->format->format == SDL_PIXELFORMAT_ARGB8888 || s->format->format == SDL_PIXELFORMAT_RGB888;
     SDL_LockSurface(s);
     for (const auto& r0 : damage) {
         render::PixelRect r = r0.intersected({0, 0, std::min(img.width, s->w), std::min(img.height, s->h)});
         if (r.empty()) continue;
         const auto* src = reinterpret_cast<const std::uint8_t*>(img.pixels) + static_cast<long>(r.y) * img.stride + r.x * 4;
         auto* dst = static_cast<std::uint8_t*>(s->pixels) + static_cast<long>(r.y) * s->pitch + r.x * s->format->BytesPerPixel;
-        SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_ARGB8888, src, img.stride, s->format->format, dst, s->pitch);
+        if (same) {
+            for (int y = 0; y < r.h; ++y)
+                std::memcpy(dst + static_cast<long>(y) * s->pitch, src + static_cast<long>(y) * img.stride,
+                            static_cast<size_t>(r.w) * 4);
+        } else {
+            SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_ARGB8888, src, img.stride, s->format->format, dst, s->pitch);
+        }
         rects.push_back({r.x, r.y, r.w, r.h});
     }
     SDL_UnlockSurface(s);
