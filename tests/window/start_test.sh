@@ -68,7 +68,8 @@ grep -q 'first frame presented' "$work/app.out" || { cat "$work/app.out"; fail "
 
 # --stats: where each control that takes a press sits, a point inside the window; and once
 # a second the music with the effects and the volumes.
-for _ in $(seq 100); do grep -q '^lullora: control' "$work/app.out" && break; sleep 0.1; done
+for _ in $(seq 100); do grep -q '^lullora: control' "$work/app.out" && grep -q '^lullora: music .* | fire' "$work/app.out" &&
+    break; sleep 0.1; done
 for c in help_btn vol_con_btn moon_mc vol_tree_mc fire_mc footPrint_mc river_btn latter_box \
          list_1 list_12 prev_btn home_btn next_btn roop_mc; do
     read -r x y < <(grep "^lullora: control $c at" "$work/app.out" | head -1 | awk '{print $5, $6}') ||
