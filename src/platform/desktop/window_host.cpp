@@ -154,6 +154,12 @@ scene::Point WindowHost::stageToWindow(scene::Point p) const {
     return {(p.x * v.scale + v.offsetX) * sx, (p.y * v.scale + v.offsetY) * sy};
 }
 
+std::pair<int, int> WindowHost::windowSize() const {
+    int ww = 0, wh = 0;
+    if (window_) SDL_GetWindowSize(window_, &ww, &wh);
+    return {ww, wh};
+}
+
 void WindowHost::handleEvents(double waitMs) {
     SDL_Event e;
     // Whole milliseconds, rounded up: a wait cut short of the next frame would be followed
