@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/desktop/window_cover.h"
 #include "platform/main_queue.h"
 
 namespace platform::desktop {
@@ -122,6 +123,7 @@ bool WindowHost::open() {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, 120, 200);
+    watchCover(window_);
     resize();
     sound_.open();
     return true;
@@ -172,6 +174,12 @@ void WindowHost::handleEvents(double waitMs) {
                 break;
             case SDL_MOUSEMOTION: stage_.pointerMove(toStage(e.motion.x, e.motion.y)); break;
             case SDL_KEYDOWN: app_->keyDown(keyCode(e.key.keysym.sym), e.key.repeat != 0); break;
+            case SDL_SYSWMEVENT:
+                if (int c = coverChange(e); c >= 0) {
+                    covered_ = c == 1;
+                    updateSeen();
+                }
+                break;
             default: break;  // touch arrives as mouse events too
         }
         got = SDL_PollEvent(&e) != 0;
@@ -180,7 +188,7 @@ void WindowHost::handleEvents(double waitMs) {
 
 void WindowHost::updateSeen() {
     const Uint32 f = SDL_GetWindowFlags(window_);
-    const bool seen = (f & SDL_WINDOW_SHOWN) && !(f & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
+    const bool seen = (f & SDL_WINDOW_SHOWN) && !(f & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) && !covered_;
     if (seen && !seen_) needFull_ = true;  // what was drawn before is gone: a whole frame
     if (seen != seen_ && options_.stats) {
         std::printf("lullora: window %s after %ld frames presented\n", seen ? "seen" : "unseen", stats_.presented);
