@@ -33,6 +33,10 @@ std::string usage() {
            "                         the scene holds still after N ticks (for comparisons)\n"
            "  --seed N               random seed (default: from the clock; screenshots use 1)\n"
            "  --stats                print start-up and frame figures\n"
+           "  --wind-down MINUTES    fade the sounds out over the sleep timer's last minutes\n"
+           "                         (0 to 180, kept for later runs; 0 turns it off)\n"
+           "  --update-url URL       check this server (https://host[:port]) for a newer\n"
+           "                         version at start; no check without it\n"
            "  --help, --version\n"
            "Keys: F11 full screen, Escape quits.\n";
 }
@@ -87,6 +91,17 @@ ParseResult parse(int argc, const char* const* argv) {
                 auto n = parseNumber(*v, 0, 2'000'000'000);
                 if (!n) r.error = "--seed wants a whole number, not " + *v;
                 else o.seed = static_cast<unsigned long>(*n);
+            }
+        } else if (a == "--wind-down") {
+            if (auto v = need(i, a)) {
+                auto n = parseNumber(*v, 0, 180);
+                if (!n) r.error = "--wind-down wants minutes from 0 to 180, not " + *v;
+                else o.windDown = static_cast<int>(*n);
+            }
+        } else if (a == "--update-url") {
+            if (auto v = need(i, a)) {
+                if (v->rfind("https://", 0) != 0 || v->size() <= 8) r.error = "--update-url wants an https:// address, not " + *v;
+                else o.updateUrl = *v;
             }
         } else if (a == "--stats") {
             o.stats = true;

@@ -18,6 +18,8 @@ struct Options {
     unsigned long seed = 0;                     // random source (0: from the clock; a screenshot uses 1)
     bool framesGiven = false;                   // --frames was given
     bool stats = false;                         // print start-up and frame figures
+    int windDown = -1;                          // sleep-timer wind-down minutes to store (-1: keep)
+    std::string updateUrl;                      // the version file's server ("" = no check)
 };
 
 struct ParseResult {

@@ -8,6 +8,7 @@
 #include "app/run_desktop.h"
 #include "platform/device.h"
 #include "platform/headless/host.h"
+#include "quorvel/container/content/moonTimer.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (o.packageDir.empty()) o.packageDir = defaultPackageDir(argv[0]);
+    quorvel::container::content::moonTimer::windDownGiven = o.windDown;
 
     DeviceFacts facts;
     facts.osDescription = platform::osDescription();
@@ -58,6 +60,7 @@ int main(int argc, char** argv) {
         facts.screenWidth = o.screen->first;
         facts.screenHeight = o.screen->second;
     }
+    SolutionMain::updateUrl = o.updateUrl;
     if (!o.screenshot.empty()) return screenshot(o, facts);
     return app::runDesktop(o, facts);
 }

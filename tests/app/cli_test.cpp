@@ -14,7 +14,7 @@ app::ParseResult run(std::vector<const char*> args) {
 
 TEST(Cli, FlagsAndTheirValues) {
     auto r = run({"--windowed", "800x600", "--screen", "1536x2048", "--lang", "ar", "--data-dir", "/tmp/d",
-                  "--screenshot", "out.png", "--frames", "90", "--seed", "5"});
+                  "--screenshot", "out.png", "--frames", "90", "--seed", "5", "--update-url", "https://v.example:8443"});
     ASSERT_EQ(r.error, "");
     EXPECT_TRUE(r.options.windowed);
     EXPECT_EQ(r.options.windowWidth, 800);
@@ -25,12 +25,17 @@ TEST(Cli, FlagsAndTheirValues) {
     EXPECT_EQ(r.options.screenshot, "out.png");
     EXPECT_EQ(r.options.frames, 90);
     EXPECT_EQ(r.options.seed, 5u);
+    EXPECT_EQ(r.options.windDown, -1);  // not given: the stored setting stays
+    EXPECT_EQ(run({"--wind-down", "15"}).options.windDown, 15);
+    EXPECT_EQ(run({"--wind-down", "0"}).options.windDown, 0);
+    EXPECT_EQ(r.options.updateUrl, "https://v.example:8443");
 
     auto plain = run({"--windowed", "--lang", "ko"});  // no size: portrait 540x960
     ASSERT_EQ(plain.error, "");
     EXPECT_EQ(plain.options.windowWidth, 540);
     EXPECT_EQ(plain.options.windowHeight, 960);
     EXPECT_EQ(plain.options.language, "ko");
+    EXPECT_EQ(plain.options.updateUrl, "") << "no version check unless asked for";
 }
 
 TEST(Cli, BadInputIsReportedNotGuessed) {
@@ -42,7 +47,12 @@ TEST(Cli, BadInputIsReportedNotGuessed) {
         {{"--screen", "99999x100"}, "--screen wants WxH, not 99999x100"},
         {{"--frames", "-3"}, "--frames wants a whole number, not -3"},
         {{"--frames", "12abc"}, "--frames wants a whole number, not 12abc"},
+        {{"--wind-down"}, "--wind-down needs a value"},
+        {{"--wind-down", "181"}, "--wind-down wants minutes from 0 to 180, not 181"},
+        {{"--wind-down", "-1"}, "--wind-down wants minutes from 0 to 180, not -1"},
         {{"--bogus"}, "unknown option --bogus"},
+        {{"--update-url", "http://v.example"}, "--update-url wants an https:// address, not http://v.example"},
+        {{"--update-url", "file:///etc/passwd"}, "--update-url wants an https:// address, not file:///etc/passwd"},
     };
     for (auto& c : cases) EXPECT_EQ(run(c.args).error, c.error);
 }

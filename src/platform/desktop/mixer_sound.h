@@ -27,6 +27,9 @@ public:
     void loadMusic(const std::string& path, Done done) override;
     void loadEffect(const std::string& path, Done done) override;
     void playSceneSound(const std::string& id) override;
+    void setMasterGain(double gain) override;
+    double masterGain() const override;
+    void fadeOutAll(double ms) override;
 
     class Music;
     class Effect;

@@ -44,6 +44,7 @@ private:
 
 WindowHost::WindowHost(WindowOptions o)
     : options_(std::move(o)),
+      timerClock_(clock_, options_.timerRate > 0 ? options_.timerRate : 1),
       app_(std::make_unique<Control>(*this)),
       random_(options_.seed ? options_.seed
                             : static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())),
@@ -57,7 +58,7 @@ WindowHost::WindowHost(WindowOptions o)
     startMs_ = clock_.nowMs();
     // The stores are the caller's (installed before the host); keep them.
     services_ = std::make_unique<ServicesScope>(
-        Services{app_.get(), &random_, &timers_, &loader_, &sound_, &urls_, &package_, &stores()});
+        Services{app_.get(), &random_, &timers_, &loader_, &sound_, &urls_, &package_, &stores(), &http_, &xml_});
 }
 
 WindowHost::~WindowHost() {

@@ -9,6 +9,8 @@
 #include "platform/clock.h"
 #include "platform/common/package_files.h"
 #include "platform/common/package_scene_loader.h"
+#include "platform/common/curl_http.h"
+#include "platform/common/expat_xml.h"
 #include "platform/common/services_scope.h"
 #include "platform/desktop/mixer_sound.h"
 #include "platform/desktop/url_opener.h"
@@ -29,6 +31,7 @@ struct WindowOptions {
     unsigned long seed = 0;    // 0: from the clock
     int holdAfterTicks = -1;   // the scene stops after this many ticks (comparisons); -1 never
     bool stats = false;        // print figures on standard output
+    double timerRate = 1;      // timers run this many times as fast (window tests)
 };
 
 class WindowHost {
@@ -69,7 +72,8 @@ private:
     int displayW_ = 0, displayH_ = 0;
     scene::Stage stage_;
     SystemClock clock_;
-    TimerService timers_{clock_};
+    ScaledClock timerClock_;
+    TimerService timers_{timerClock_};
     std::unique_ptr<Control> app_;
     Random random_;
     PackageSceneLoader loader_;
@@ -77,6 +81,8 @@ private:
     MixerSound sound_;
     DesktopUrlOpener urls_;
     DirectoryPackage package_;
+    CurlHttp http_;
+    ExpatXmlReader xml_;
     std::unique_ptr<ServicesScope> services_;
     double startMs_;
     bool quit_ = false;

@@ -34,7 +34,7 @@ Host::Host(HostOptions o)
     : random_(o.seed),
       loader_(o.packageDir),
       package_(o.packageDir),
-      services_({&app_, &random_, &timers_, &loader_, &sound_, &urls_, &package_, o.stores}) {
+      services_({&app_, &random_, &timers_, &loader_, &sound_, &urls_, &package_, o.stores, &http_, &xml_}) {
     compositor_.setTarget(o.width, o.height);
 }
 

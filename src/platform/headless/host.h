@@ -8,6 +8,8 @@
 
 #include "platform/app_control.h"
 #include "platform/clock.h"
+#include "platform/common/curl_http.h"
+#include "platform/common/expat_xml.h"
 #include "platform/common/package_files.h"
 #include "platform/common/package_scene_loader.h"
 #include "platform/common/services_scope.h"
@@ -53,6 +55,8 @@ public:
     RecordedSound& sound() { return sound_; }
     RecordingUrlOpener& urls() { return urls_; }
     DirectoryPackage& package() { return package_; }
+    // The real HTTP client (tests give it a local server's CA and short limits).
+    CurlHttp& http() { return http_; }
 
     // One frame: work posted to the main loop, due timers, then one tick of the scene.
     void tick();
@@ -81,6 +85,8 @@ private:
     RecordedSound sound_{clock_};
     RecordingUrlOpener urls_;
     DirectoryPackage package_;
+    CurlHttp http_;
+    ExpatXmlReader xml_;
     ServicesScope services_;  // last: installed once everything above exists
 };
 

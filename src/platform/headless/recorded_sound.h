@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <functional>
 #include <vector>
 
 #include "platform/clock.h"
@@ -18,6 +19,10 @@ public:
     void loadMusic(const std::string& path, Done done) override;
     void loadEffect(const std::string& path, Done done) override;
     void playSceneSound(const std::string& id) override;
+    // Logged as "master <gain>" on a change; "fadeOutAll <ms>" leaves the gain at 0.
+    void setMasterGain(double gain) override;
+    double masterGain() const override { return master_; }
+    void fadeOutAll(double ms) override;
 
     // Posts the ends that are due by the clock (the host calls this every tick).
     void update();
@@ -27,9 +32,15 @@ public:
     // Loads of these paths (or of every path when failAll) fail.
     std::set<std::string> failPaths;
     bool failAll = false;
+    // While set, loads wait unanswered until answerLoads() (a slow device's file reads).
+    bool deferLoads = false;
+    void answerLoads();
+    int pendingLoads() const { return static_cast<int>(pending_.size()); }
 
     // Channels playing now.
     int playingCount() const;
+    // Channels playing now of the sound file named `file` ("fire.mp3").
+    int playingCount(const std::string& file) const;
     // The music channel playing now, or nullptr.
     SoundChannel* music() const;
 
@@ -43,6 +54,8 @@ private:
     const Clock& clock_;
     std::vector<std::shared_ptr<Channel>> channels_;  // playing channels live on unheld, as on a device
     std::weak_ptr<Channel> music_;
+    double master_ = 1;
+    std::vector<std::function<void()>> pending_;
 };
 
 }  // namespace platform::headless

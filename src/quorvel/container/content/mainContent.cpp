@@ -4,8 +4,11 @@
 
 #include "SolutionMain.h"
 #include "quorvel/container/content/mainTotalEvent.h"
+#include "quorvel/container/content/moonTimer.h"
+#include "quorvel/container/content/natureVol.h"
 #include "quorvel/container/content/playMusicEffectSnd.h"
 #include "quorvel/container/content/stageUiControl.h"
+#include "quorvel/container/content/treeVol.h"
 #include "platform/random.h"
 
 namespace quorvel::container::content {
@@ -41,7 +44,7 @@ void mainContent::FloadComplete() {
     }
     addChild(content);
     dispatch("COMPLETE");
-    // Presentation-mode press handlers on the backgrounds attach here once that mode exists.
+    FsetBgDown();
 }
 
 void mainContent::Fstart() {
@@ -62,7 +65,9 @@ void mainContent::Fstart() {
     // 7:
     stageUiControlObj = std::make_shared<stageUiControl>(content);
     stageUiControlObj->FstageUiControl();
-    // 8 moonTimer with moon_mc (sun_mc for "spring").
+    // 8:
+    moonTimerObj = std::make_shared<moonTimer>(content);
+    moonTimerObj->FmoonTimer(content->child(SolutionMain::themeName == "spring" ? "sun_mc" : "moon_mc"));
     // 9:
     if (scene::Element* volTree = content->find("ground_mc/ground_mc/tree_mc/vol_tree_mc")) volTree->setVisible(false);
 }
@@ -73,7 +78,10 @@ namespace quorvel::container::content {
 
 void mainContent::FmusicLoadComplete() {
     playMusicEffectSndObj->removeListener("musicLoadComplete", scene::ListenerKey::of(this, &mainContent::FmusicLoadComplete));
-    // treeVol and natureVol are created here once they exist.
+    treeVolObj = std::make_shared<treeVol>();
+    treeVolObj->FtreeVol(content);
+    natureVolObj = std::make_shared<natureVol>();
+    natureVolObj->FnatureVol(content);
 }
 
 }  // namespace quorvel::container::content

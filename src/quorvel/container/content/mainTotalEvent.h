@@ -9,6 +9,9 @@
 
 namespace quorvel::container::content {
 
+class helpBooklet;
+class letterPop;
+
 class mainTotalEvent : public scene::Element {
 public:
     explicit mainTotalEvent(std::shared_ptr<scene::Clip> content);
@@ -20,6 +23,11 @@ public:
     void FgoStore(const std::string& state = "");
     // Opens the other edition's store page.
     void FgoOhterLink();
+    // The help booklet (helpBooklet.cpp), the review letter (a press on the letter box or
+    // the snow over it) and the update letter (the update check); letterPop.cpp.
+    void FhelpPop();
+    void FreviewPop(scene::Event* press = nullptr);
+    void Fupdate();
 
     std::shared_ptr<scene::Clip> content;
     std::string defaultLan;
@@ -38,6 +46,9 @@ public:
     static std::string androidPackage_ori, androidPackage_rerede;
     static std::string iosStorePage(const std::string& appId);
     static std::string androidStorePage(const std::string& package);
+
+    std::shared_ptr<helpBooklet> helpBookletObj;
+    std::shared_ptr<letterPop> reviewLetterObj, updateLetterObj;
 };
 
 }  // namespace quorvel::container::content
