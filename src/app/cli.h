@@ -11,6 +11,7 @@ struct Options {
     int windowWidth = 540, windowHeight = 960;  // portrait when no size is given
     std::optional<std::pair<int, int>> screen;  // the resolution the device reports
     std::string language;                       // "" = from the locale
+    std::string device;                         // "" = this system's description
     std::string dataDir;                        // "" = the user's data directory
     std::string packageDir;                     // "" = next to the executable
     std::string screenshot;                     // PNG path: render headless and exit
@@ -20,6 +21,7 @@ struct Options {
     bool stats = false;                         // print start-up and frame figures
     int windDown = -1;                          // sleep-timer wind-down minutes to store (-1: keep)
     std::string updateUrl;                      // the version file's server ("" = no check)
+    std::string input;                          // pointer and key script run before the screenshot
 };
 
 struct ParseResult {
@@ -29,7 +31,11 @@ struct ParseResult {
 
 ParseResult parse(int argc, const char* const* argv);
 std::string usage();
-// "WxH" with both parts positive and at most 16384.
+// The largest side a screen or window may have, in pixels.
+constexpr int kMaxSide = 8192;
+// "WxH" with both parts from 1 to kMaxSide.
 std::optional<std::pair<int, int>> parseSize(const std::string& s);
+// True when `s` has the shape of a size ("0x0", "20000x10"), whether or not it is one.
+bool looksLikeSize(const std::string& s);
 
 }  // namespace app

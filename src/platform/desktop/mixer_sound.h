@@ -23,6 +23,8 @@ public:
     ~MixerSound() override;
     // Opens the audio device (a silent one when there is none). False when even that fails.
     bool open();
+    // Stops every sound at once (the device stays open).
+    void silence();
 
     void loadMusic(const std::string& path, Done done) override;
     void loadEffect(const std::string& path, Done done) override;

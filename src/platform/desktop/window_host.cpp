@@ -7,13 +7,29 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/desktop/window_cover.h"
 #include "platform/main_queue.h"
 
 namespace platform::desktop {
 
 namespace {
-constexpr int kBackKey = 16777238;
 constexpr double kFrameMs = 1000.0 / scene::Stage::kTicksPerSecond;
+
+// SDL's key codes onto the platform's.
+int keyCode(SDL_Keycode sym) {
+    switch (sym) {
+        case SDLK_SPACE: return key::kSpace;
+        case SDLK_LEFT: return key::kLeft;
+        case SDLK_RIGHT: return key::kRight;
+        case SDLK_UP: return key::kUp;
+        case SDLK_DOWN: return key::kDown;
+        case SDLK_l: return key::kL;
+        case SDLK_F11: return key::kF11;
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK: return key::kBack;
+        default: return static_cast<int>(sym);
+    }
+}
 }  // namespace
 
 // Full screen and keep-awake on the SDL window.
@@ -68,10 +84,29 @@ WindowHost::~WindowHost() {
 }
 
 bool WindowHost::open() {
+    static const char* kNoDisplay =
+        "lullora: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set);"
+        " --screenshot FILE renders without one\n";
+    auto unset = [](const char* name) {
+        const char* v = SDL_getenv(name);
+        return !v || !*v;
+    };
+    const bool asked = !unset("SDL_VIDEODRIVER");
+    if (!asked && unset("DISPLAY") && unset("WAYLAND_DISPLAY")) {
+        std::fprintf(stderr, "%s", kNoDisplay);
+        return false;
+    }
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // a plain window surface, no GL
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "lullora: no display to open a window on: %s\n", SDL_GetError());
+        return false;
+    }
+    // With no display SDL falls back to drivers that show nothing; unless one was asked for
+    // by name, there is no window to open.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && !asked && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy"))) {
+        std::fprintf(stderr, "%s", kNoDisplay);
         return false;
     }
     SDL_DisplayMode mode;
@@ -88,6 +123,7 @@ bool WindowHost::open() {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, 120, 200);
+    watchCover(window_);
     resize();
     sound_.open();
     return true;
@@ -128,6 +164,7 @@ void WindowHost::handleEvents(double waitMs) {
                 // mapped, moved or resized: present whole frames for a little while.
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) resize();
                 fullFrames_ = std::max(fullFrames_, 15);
+                updateSeen();
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT) stage_.pointerDown(toStage(e.button.x, e.button.y));
@@ -136,19 +173,28 @@ void WindowHost::handleEvents(double waitMs) {
                 if (e.button.button == SDL_BUTTON_LEFT) stage_.pointerUp(toStage(e.button.x, e.button.y));
                 break;
             case SDL_MOUSEMOTION: stage_.pointerMove(toStage(e.motion.x, e.motion.y)); break;
-            case SDL_KEYDOWN:
-                if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
-                    app_->setFullScreen(!(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP));
-                } else if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
-                    app_->keyDown(kBackKey);
-                } else {
-                    app_->keyDown(e.key.keysym.sym);
+            case SDL_KEYDOWN: app_->keyDown(keyCode(e.key.keysym.sym), e.key.repeat != 0); break;
+            case SDL_SYSWMEVENT:
+                if (int c = coverChange(e); c >= 0) {
+                    covered_ = c == 1;
+                    updateSeen();
                 }
                 break;
             default: break;  // touch arrives as mouse events too
         }
         got = SDL_PollEvent(&e) != 0;
     }
+}
+
+void WindowHost::updateSeen() {
+    const Uint32 f = SDL_GetWindowFlags(window_);
+    const bool seen = (f & SDL_WINDOW_SHOWN) && !(f & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) && !covered_;
+    if (seen && !seen_) needFull_ = true;  // what was drawn before is gone: a whole frame
+    if (seen != seen_ && options_.stats) {
+        std::printf("lullora: window %s after %ld frames presented\n", seen ? "seen" : "unseen", stats_.presented);
+        std::fflush(stdout);
+    }
+    seen_ = seen;
 }
 
 void WindowHost::frame() {
@@ -163,6 +209,9 @@ void WindowHost::frame() {
             std::fflush(stdout);
         }
     }
+    if (loopWork_) loopWork_();
+    // While the window is not seen the scene, timers and sound go on; nothing is drawn.
+    if (!seen_) return;
     const bool full = needFull_ || fullFrames_ > 0;
     render::DamageList d = full ? compositor_.renderFull(stage_.root()) : compositor_.render(stage_.root());
     needFull_ = false;
@@ -175,13 +224,22 @@ void WindowHost::present(const render::DamageList& damage) {
     if (!s) return;
     render::Image img = compositor_.image();
     std::vector<SDL_Rect> rects;
+    // The frame is opaque 32-bit ARGB in native order: a window surface of the same layout
+    // (with or without its alpha byte) takes the rows as they are.
+    const bool same = s->format->format == SDL_PIXELFORMAT_ARGB8888 || s->format->format == SDL_PIXELFORMAT_RGB888;
     SDL_LockSurface(s);
     for (const auto& r0 : damage) {
         render::PixelRect r = r0.intersected({0, 0, std::min(img.width, s->w), std::min(img.height, s->h)});
         if (r.empty()) continue;
         const auto* src = reinterpret_cast<const std::uint8_t*>(img.pixels) + static_cast<long>(r.y) * img.stride + r.x * 4;
         auto* dst = static_cast<std::uint8_t*>(s->pixels) + static_cast<long>(r.y) * s->pitch + r.x * s->format->BytesPerPixel;
-        SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_ARGB8888, src, img.stride, s->format->format, dst, s->pitch);
+        if (same) {
+            for (int y = 0; y < r.h; ++y)
+                std::memcpy(dst + static_cast<long>(y) * s->pitch, src + static_cast<long>(y) * img.stride,
+                            static_cast<size_t>(r.w) * 4);
+        } else {
+            SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_ARGB8888, src, img.stride, s->format->format, dst, s->pitch);
+        }
         rects.push_back({r.x, r.y, r.w, r.h});
     }
     SDL_UnlockSurface(s);
@@ -196,6 +254,11 @@ void WindowHost::present(const render::DamageList& damage) {
             }
         }
     }
+}
+
+void WindowHost::leave() {
+    if (window_) SDL_HideWindow(window_);
+    sound_.silence();
 }
 
 int WindowHost::run() {

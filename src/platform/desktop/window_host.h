@@ -2,6 +2,7 @@
 // The desktop platform: an SDL2 window showing the compositor's image, mouse and touch
 // as one pointer, the keyboard, keep-awake, and the main loop at 30 ticks a second
 // that sleeps between frames and presents only the damaged rectangles.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -52,6 +53,12 @@ public:
     scene::Point stageToWindow(scene::Point p) const;
     // Runs until the app exits or the window is closed. Returns the process status.
     int run();
+    // Hides the window and silences the sound at once, for a process about to end.
+    void leave();
+
+    // Work done once a frame on the main loop, after the tick (the media session's calls).
+    void setLoopWork(std::function<void()> fn) { loopWork_ = std::move(fn); }
+    bool seen() const { return seen_; }
 
     struct Stats {
         long frames = 0, presented = 0;
@@ -65,6 +72,7 @@ private:
     void frame();
     void present(const render::DamageList& damage);
     void resize();
+    void updateSeen();
     scene::Point toStage(int px, int py) const;
 
     WindowOptions options_;
@@ -87,6 +95,9 @@ private:
     double startMs_;
     bool quit_ = false;
     bool needFull_ = true;
+    bool seen_ = true;
+    bool covered_ = false;  // fully under other windows, as the window system reports
+    std::function<void()> loopWork_;
     int fullFrames_ = 15;  // frames still presented whole (after start and window changes)
     Stats stats_;
 };

@@ -31,12 +31,16 @@ struct HostOptions {
 
 // One step of a pointer script, in stage units.
 struct PointerStep {
-    enum Kind { Press, Move, Release, Wait } kind = Wait;
+    enum Kind { Press, Move, Release, Wait, Key } kind = Wait;
     double x = 0, y = 0;
     int ticks = 0;  // Wait
+    int code = 0;   // Key: a platform key code
 };
-// "press 100 200; move 120 200; release 120 200; wait 30" -> steps. Unknown words are skipped.
+// "press 100 200; move 120 200; release 120 200; wait 30; key space" -> steps. Unknown words
+// are skipped.
 std::vector<PointerStep> parsePointerScript(const std::string& text);
+// The same, with the first word it cannot read in `error` (empty when all was read).
+std::vector<PointerStep> parsePointerScript(const std::string& text, std::string& error);
 
 class Host {
 public:
@@ -67,6 +71,8 @@ public:
     void press(double x, double y);
     void move(double x, double y);
     void release(double x, double y);
+    // A key press, delivered as the window delivers it.
+    void key(int code, bool repeat = false);
     void run(const std::vector<PointerStep>& script);
 
     // Renders the present frame and writes it.
