@@ -1,5 +1,6 @@
 #include "app_run.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -75,11 +76,23 @@ quorvel::container::content::mainTotalEvent& AppRun::hub() {
     return *SolutionMain::stageContentObj->mainContentObj->mainTotalEventObj;
 }
 
+// Presses where the element can be pressed: the point nearest its bounds' centre that hits it
+// (a button's bounds may take in drawings that let the pointer through).
 void AppRun::tap(const std::string& path) {
     scene::Element* e = el(path);
     if (!e) return;
     scene::Rect b = e->bounds();
-    tapAt(b.x + b.w / 2, b.y + b.h / 2);
+    scene::Point best{b.x + b.w / 2, b.y + b.h / 2};
+    double bestD = 1e18;
+    for (int i = 1; i < 24; ++i)
+        for (int j = 1; j < 24; ++j) {
+            scene::Point p{b.x + b.w * i / 24, b.y + b.h * j / 24};
+            scene::Element* t = host_->stage().hitTarget(p);
+            if (!t || !e->contains(t)) continue;
+            const double d = std::hypot(p.x - (b.x + b.w / 2), p.y - (b.y + b.h / 2));
+            if (d < bestD) bestD = d, best = p;
+        }
+    tapAt(best.x, best.y);
 }
 
 void AppRun::tapAt(double x, double y) {
