@@ -1,6 +1,5 @@
 #include "app_run.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -8,6 +7,7 @@
 #include "SolutionMain.h"
 #include "quorvel/container/content/mainTotalEvent.h"
 #include "quorvel/control/stageContentControl.h"
+#include "support/press_point.h"
 #include "versionFile.h"
 
 namespace letters_test {
@@ -76,23 +76,11 @@ quorvel::container::content::mainTotalEvent& AppRun::hub() {
     return *SolutionMain::stageContentObj->mainContentObj->mainTotalEventObj;
 }
 
-// Presses where the element can be pressed: the point nearest its bounds' centre that hits it
-// (a button's bounds may take in drawings that let the pointer through).
 void AppRun::tap(const std::string& path) {
-    scene::Element* e = el(path);
-    if (!e) return;
-    scene::Rect b = e->bounds();
-    scene::Point best{b.x + b.w / 2, b.y + b.h / 2};
-    double bestD = 1e18;
-    for (int i = 1; i < 24; ++i)
-        for (int j = 1; j < 24; ++j) {
-            scene::Point p{b.x + b.w * i / 24, b.y + b.h * j / 24};
-            scene::Element* t = host_->stage().hitTarget(p);
-            if (!t || !e->contains(t)) continue;
-            const double d = std::hypot(p.x - (b.x + b.w / 2), p.y - (b.y + b.h / 2));
-            if (d < bestD) bestD = d, best = p;
-        }
-    tapAt(best.x, best.y);
+    if (scene::Element* e = el(path)) {
+        const scene::Point p = support::pressPoint(host_->stage(), *e);
+        tapAt(p.x, p.y);
+    }
 }
 
 void AppRun::tapAt(double x, double y) {
