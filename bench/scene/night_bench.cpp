@@ -1,0 +1,108 @@
+// Frame cost of the whole app on the headless host (controllers, clip behaviours, the
+// package's scene and music) as the window runs it: each frame one tick of the scene and
+// one draw of what changed. The idle night (music playing, nothing pressed), then the same
+// with the fire, the footprints and the river switched on by presses.
+//   night_bench [FRAMES] [PACKAGE_DIR]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "SolutionMain.h"
+#include "platform/headless/host.h"
+#include "platform/store.h"
+#include "quorvel/container/content/mainContent.h"
+#include "quorvel/control/stageContentControl.h"
+#include "render/compositor.h"
+#include "scene/clip.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+// Where a press reaches `e`: the point nearest its bounds' centre that the hit test gives to it.
+bool pressOn(platform::headless::Host& host, const scene::Element& e) {
+    const scene::Rect b = e.bounds();
+    double bestD = 1e18;
+    scene::Point best{};
+    for (int i = 1; i < 24; ++i)
+        for (int j = 1; j < 24; ++j) {
+            const scene::Point p{b.x + b.w * i / 24, b.y + b.h * j / 24};
+            const scene::Element* t = host.stage().hitTarget(p);
+            if (!t || !e.contains(t)) continue;
+            const double d = (p.x - b.x - b.w / 2) * (p.x - b.x - b.w / 2) + (p.y - b.y - b.h / 2) * (p.y - b.y - b.h / 2);
+            if (d < bestD) bestD = d, best = p;
+        }
+    if (bestD == 1e18) return false;
+    host.press(best.x, best.y);
+    host.release(best.x, best.y);
+    return true;
+}
+
+struct Figures {
+    double tick50, tick95, draw50, draw95, all50, all95, damaged, mib;
+};
+
+double at(std::vector<double> v, double q) {
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<size_t>(q * v.size()))];
+}
+
+Figures run(const std::string& package, int w, int h, bool loops, int frames) {
+    platform::MemoryStoreProvider stores;
+    Figures f{};
+    {
+        platform::headless::Host host({package, w, h, 1, &stores});
+        SolutionMain::FsetSettings("rerede");
+        SolutionMain::FsolutionMain({"Linux", w, h, "en"}, host.stage());
+        host.runTicks(2);
+        auto& content = *SolutionMain::stageContentObj->mainContentObj->content;
+        render::Compositor& c = host.compositor();
+        for (int i = 0; i < 90; ++i) host.tick(), c.render(host.stage().root());
+        if (loops)
+            for (const char* p : {"ground_mc/fire_mc", "ground_mc/footPrint_mc", "ground_mc/river_mc/river_btn"}) {
+                scene::Element* e = content.find(p);
+                if (!e || !pressOn(host, *e)) std::fprintf(stderr, "cannot press %s\n", p);
+                for (int i = 0; i < 45; ++i) host.tick(), c.render(host.stage().root());
+            }
+        // Past the notices and the first rasters.
+        for (int i = 0; i < 150; ++i) host.tick(), c.render(host.stage().root());
+        std::vector<double> tick, draw, all;
+        double px = 0;
+        for (int i = 0; i < frames; ++i) {
+            const auto t0 = Clock::now();
+            host.tick();
+            const auto t1 = Clock::now();
+            c.render(host.stage().root());
+            const auto t2 = Clock::now();
+            tick.push_back(ms(t0, t1));
+            draw.push_back(ms(t1, t2));
+            all.push_back(ms(t0, t2));
+            px += static_cast<double>(c.stats().damagedPixels) / (double(w) * h);
+        }
+        f = {at(tick, 0.5), at(tick, 0.95), at(draw, 0.5), at(draw, 0.95), at(all, 0.5), at(all, 0.95), 100 * px / frames,
+             c.stats().rasterBytes / 1048576.0};
+        SolutionMain::Fshutdown();
+    }
+    return f;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int frames = argc > 1 ? std::max(30, std::atoi(argv[1])) : 600;
+    const std::string package = argc > 2 ? argv[2] : LULLORA_BENCH_PACKAGE;
+    std::printf("%-22s %11s %15s %15s %15s %8s %8s\n", "night", "size", "tick p50/p95", "draw p50/p95", "frame p50/p95",
+                "damaged", "rasters");
+    for (bool loops : {false, true})
+        for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 1920}}) {
+            const Figures f = run(package, w, h, loops, frames);
+            std::printf("%-22s %5dx%-5d %6.3f / %6.3f %6.3f / %6.3f %6.3f / %6.3f %7.1f%% %4.1f MiB\n",
+                        loops ? "music, three loops" : "music", w, h, f.tick50, f.tick95, f.draw50, f.draw95, f.all50,
+                        f.all95, f.damaged, f.mib);
+        }
+    return 0;
+}
