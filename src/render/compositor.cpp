@@ -26,14 +26,6 @@ struct Compositor::Impl {
     std::uint64_t frame = 0;
     CompositorStats stats;
 
-    void clearTo(cairo_t* cr) {
-        const std::uint32_t c = opt.night;
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_set_source_rgba(cr, ((c >> 16) & 0xff) / 255.0, ((c >> 8) & 0xff) / 255.0, (c & 0xff) / 255.0,
-                              ((c >> 24) & 0xff) / 255.0);
-        cairo_paint(cr);
-        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    }
 
     // What a frame paints, in pixels composited: every item over each damaged rectangle it
     // meets, plus the clearing; each item-rectangle pair also costs a fixed set-up (the clip's
@@ -87,29 +79,7 @@ struct Compositor::Impl {
         }
 
         if (!damage.empty()) {
-            cairo_t* cr = cairo_create(target->surface);
-            const bool all = damage.size() == 1 && damage[0] == whole;
-            PixelRect box;
-            if (!all) {
-                for (const auto& r : damage) {
-                    cairo_rectangle(cr, r.x, r.y, r.w, r.h);
-                    box = box.united(r);
-                }
-                cairo_clip(cr);
-            }
-            clearTo(cr);
-            for (const DrawItem& it : comp) {
-                if (!all) {
-                    if (!it.bounds.intersects(box)) continue;
-                    bool hit = false;
-                    for (const auto& r : damage)
-                        if ((hit = it.bounds.intersects(r))) break;
-                    if (!hit) continue;
-                }
-                paintItem(cr, it);
-            }
-            cairo_destroy(cr);
-            cairo_surface_flush(target->surface);
+            paintRects(*target, comp, damage, opt.night);
             ++stats.frames;
         }
 

@@ -8,6 +8,8 @@
 
 #include "render/image.h"
 
+typedef union pixman_image pixman_image_t;
+
 namespace render {
 
 struct Raster {
@@ -22,8 +24,16 @@ struct Raster {
     int originX = 0, originY = 0;  // raster origin on the scale's pixel grid
     double scale = 1;              // raster pixels per local unit
     std::string id;                // readable, for draw-list dumps
+    bool opaque = false;           // every pixel fully opaque (see findOpaque)
 
     Image image() const;
+    // The same pixels as a pixman image, for compositing without a cairo context.
+    pixman_image_t* pixman() const;
+    // Sets `opaque` from the pixels (after drawing them).
+    void findOpaque();
+
+private:
+    mutable pixman_image_t* pixman_ = nullptr;
 };
 
 using RasterPtr = std::shared_ptr<const Raster>;

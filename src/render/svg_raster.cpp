@@ -59,6 +59,7 @@ RasterPtr rasteriseArt(const scene::Art& art, double scale) {
     cairo_destroy(cr);
     g_object_unref(h);
     cairo_surface_flush(r->surface);
+    r->findOpaque();
     return r;
 }
 
