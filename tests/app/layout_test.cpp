@@ -278,20 +278,19 @@ TEST_F(LayoutTest, TheTabletLayoutFollowsTheBannerAndKeepsARunningTimersMoon) {
 
 TEST_F(LayoutTest, TheSnowfallFollowsTheGroundCutTowardZero) {
     // The art's ground at 1152.6: in 9:18 the ground goes to 1207.1, D = 54.5.
+    const double snowLoad = loads().at("snow_stage_mc");
     start({"Android 14", 1080, 2160});
-    el("ground_mc")->setY(1152.6);
-    const double snowLoad = y("snow_stage_mc");
-    quorvel::container::content::stageUiControl pass(holder().content);
-    pass.FsetDeviceForLayout();
+    EXPECT_DOUBLE_EQ(layout().ground_ori_y, 1152.6);
     EXPECT_DOUBLE_EQ(y("ground_mc"), 1207.1);
     EXPECT_NEAR(y("snow_stage_mc"), snowLoad + 54.5, 1e-9);
-    EXPECT_EQ(pass.snowStartY, -94);
+    EXPECT_EQ(layout().snowStartY, -94);
 }
 
 TEST_F(LayoutTest, AScreenWithoutAClassKeepsTheArtsPositions) {
     const auto L = loads();  // ratio 2.16 on a desktop
     const std::map<std::string, double> expected = {
-        {"help_btn", 22.3}, {"moon_mc", -4}, {"ground_mc", 1122.6}, {"title_mc", 480.5}, {"roop_mc", 384.2}};
+        {"help_btn", 22.3}, {"moon_mc", -4}, {"ground_mc", 1152.6}, {"title_mc", 510.5}, {"roop_mc", 414.2},
+        {"help_pop_mc", -165.95}};
     for (auto& [p, v] : expected) EXPECT_DOUBLE_EQ(L.at(p), v) << p;
     // An odd ratio is laid out as 9:16.
     start({"Linux 6.1", 1000, 1431});
