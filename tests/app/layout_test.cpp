@@ -77,7 +77,7 @@ const std::vector<PhoneCase>& phoneCases() {
          {{"help_btn", abs(0.8, 1)}, {"moon_mc", abs(-25.5, 1)}, {"timer_mc", abs(-6.25, 1)}, {"ground_mc", load()},
           {"title_mc", load()}, {"roop_mc", load()}, {"reward_info_pop_mc", abs(-320)},
           {"vol_con_set_mc", abs(-111.45, 0.5)}, {"vol_con_set_mc/vol_close_btn", abs(16.3, 0.5)},
-          {"help_pop_mc", load()}, {"help_pop_mc/help_close_btn", abs(0.8, 1)}, {"snow_stage_mc", load()}},
+          {"help_pop_mc", load()}, {"help_pop_mc/help_close_btn", abs(62.3, 1)}, {"snow_stage_mc", load()}},
          -90, 0, 5},
         {"9:21", {"Android 14", 1080, 2520},
          {{"help_btn", abs(-14.7, 1)}, {"moon_mc", abs(-40.5, 1)}, {"timer_mc", abs(-21.75, 1)},
@@ -102,6 +102,19 @@ const char* const kTimerTip = "help_pop_mc/help_page_2_mc/timer_tip_txt";
 const char* const kSkyTip = "help_pop_mc/help_page_2_mc/touch_tip_mc";
 const char* const kIceTip = "help_pop_mc/help_page_3_mc/touch_tip_mc";
 
+// Help tips and the controls they point at (a tablet's moon at rest).
+const std::pair<const char*, const char*> kTipControls[] = {
+    {"help_pop_mc/help_page_2_mc/timer_tip_txt", "moon_mc"},
+    {"help_pop_mc/help_page_2_mc/help_timer_set_mc", "moon_mc"},
+    {"help_pop_mc/help_page_3_mc/e_vol_tip_mc", "vol_con_btn"},
+    {"help_pop_mc/help_page_1_mc/reward_tip_mc", "reward_video_btn"},
+    {"help_pop_mc/help_page_2_mc/snow_on_off_tip_mc", "snow_star_con_btn"},
+    {"help_pop_mc/help_page_2_mc/prev_btn", "ground_mc/ground_mc/prev_btn"},
+    {"help_pop_mc/help_page_2_mc/prev_txt", "ground_mc/ground_mc/prev_btn"},
+    {"help_pop_mc/help_page_2_mc/next_txt", "ground_mc/ground_mc/next_btn"},
+    {"help_pop_mc/help_page_3_mc/river_mc", "ground_mc/river_mc"},
+};
+
 bool usesB(const PhoneCase& c) { return c.ys.at("help_btn").b > 0 || c.ys.at("help_btn").fromLoad; }
 
 struct LayoutTest : device_app::DeviceApp {
@@ -110,6 +123,15 @@ struct LayoutTest : device_app::DeviceApp {
         double v = 0;
         for (scene::Element* e = el(path); e && e != &root(); e = e->parent()) v += e->y();
         return v;
+    }
+    // Where an element's origin stands on the stage (nothing on the way is scaled).
+    scene::Point at(const std::string& path) {
+        scene::Point p{0, 0};
+        for (scene::Element* e = el(path); e && e != &root(); e = e->parent()) {
+            p.x += e->x();
+            p.y += e->y();
+        }
+        return p;
     }
     // Where the art has everything: a desktop screen of ratio 2.16 has no class and the
     // pass moves nothing there.
@@ -223,6 +245,9 @@ TEST_F(LayoutTest, UnlockRelockUnlockIn918MovesTheTopRowByTheBannerAndBack) {
 
 TEST_F(LayoutTest, TheTabletLayoutFollowsTheBannerAndKeepsARunningTimersMoon) {
     const auto L = loads();
+    start({"Linux 6.1", 1080, 1920});
+    std::map<std::string, scene::Point> tips916;
+    for (auto& [tip, control] : kTipControls) tips916[tip] = {at(tip).x - at(control).x, at(tip).y - at(control).y};
     // A tablet, and a 4:3 screen whatever the system says it is.
     for (Device d : {Device{"iPad OS 17", 1536, 2048}, Device{"Android 14", 1200, 1600}, Device{"Linux 6.1", 768, 1024}}) {
         for (bool unlocked : {false, true}) {
@@ -254,10 +279,11 @@ TEST_F(LayoutTest, TheTabletLayoutFollowsTheBannerAndKeepsARunningTimersMoon) {
             EXPECT_DOUBLE_EQ(y("title_mc"), 510);
             EXPECT_DOUBLE_EQ(y("santa_mc"), 240);
             EXPECT_DOUBLE_EQ(y("ground_mc/list_set_mc"), -458.15);
-            EXPECT_DOUBLE_EQ(el("help_pop_mc/help_page_2_mc/timer_tip_txt")->x(), 260);
-            EXPECT_DOUBLE_EQ(y("help_pop_mc/help_page_2_mc/timer_tip_txt"), -296 - B);
-            EXPECT_DOUBLE_EQ(y("help_pop_mc/help_page_2_mc/prev_txt"), 131.7);
-            EXPECT_DOUBLE_EQ(el("help_pop_mc/help_page_2_mc/next_txt")->x(), 334);
+            // Every tip stands beside its control as on 9:16, across and down.
+            for (auto& [tip, control] : kTipControls) {
+                EXPECT_NEAR(at(tip).x - at(control).x, tips916.at(tip).x, 1e-9) << tip;
+                EXPECT_NEAR(at(tip).y - at(control).y, tips916.at(tip).y, 1e-9) << tip;
+            }
             // The snowfall is not shifted on a tablet.
             EXPECT_DOUBLE_EQ(y("snow_stage_mc"), L.at("snow_stage_mc"));
             expectCommon(false, "tablet");
