@@ -267,7 +267,15 @@ TEST_F(LayoutTest, TheTabletLayoutFollowsTheBannerAndKeepsARunningTimersMoon) {
             EXPECT_DOUBLE_EQ(el("help_pop_mc/help_close_btn")->x(), -25);
             EXPECT_DOUBLE_EQ(y("help_pop_mc/help_close_btn"), L.at("help_pop_mc/help_close_btn") - B);
             EXPECT_EQ(frame("help_pop_mc/help_page_set_mc"), 2);
-            EXPECT_DOUBLE_EQ(y("help_pop_mc/help_page_set_mc"), 250.05);
+            EXPECT_DOUBLE_EQ(y("help_pop_mc/help_page_set_mc/help_page_btn_mc"), 727);
+            EXPECT_DOUBLE_EQ(y("help_pop_mc/help_page_set_mc/help_next_btn"), 717.4);
+            // The page bar stands clear above the track's title, off the ground's tips.
+            {
+                const scene::Rect bar = el("help_pop_mc/help_page_set_mc")->bounds();
+                const scene::Rect title = el("title_mc")->bounds();
+                EXPECT_LE(bar.y + bar.h, title.y);
+                EXPECT_GT(bar.y + bar.h, title.y - 20);
+            }
             EXPECT_DOUBLE_EQ(y("vol_con_set_mc/vol_close_btn"), 106.5 - B / 2);
             EXPECT_DOUBLE_EQ(y("vol_con_set_mc"), -110 - B / 2);
             EXPECT_DOUBLE_EQ(el("review_pop_mc")->scaleX(), 0.8);
@@ -280,8 +288,10 @@ TEST_F(LayoutTest, TheTabletLayoutFollowsTheBannerAndKeepsARunningTimersMoon) {
             EXPECT_DOUBLE_EQ(y("santa_mc"), 240);
             EXPECT_DOUBLE_EQ(y("ground_mc/list_set_mc"), -458.15);
             // Every tip stands beside its control as on 9:16, across and down.
+            // (The moon rests near the edge: the timer tip's bubble is moved 36 in.)
             for (auto& [tip, control] : kTipControls) {
-                EXPECT_NEAR(at(tip).x - at(control).x, tips916.at(tip).x, 1e-9) << tip;
+                const double in = std::string(tip) == "help_pop_mc/help_page_2_mc/timer_tip_txt" ? 36 : 0;
+                EXPECT_NEAR(at(tip).x - at(control).x, tips916.at(tip).x - in, 1e-9) << tip;
                 EXPECT_NEAR(at(tip).y - at(control).y, tips916.at(tip).y, 1e-9) << tip;
             }
             // The snowfall is not shifted on a tablet.

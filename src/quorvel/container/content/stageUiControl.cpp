@@ -91,13 +91,19 @@ const char* const kRewardTip = "help_pop_mc/help_page_1_mc/reward_tip_mc";
 const char* const kTouchTips[] = {"help_pop_mc/help_page_2_mc/touch_tip_mc", "help_pop_mc/help_page_3_mc/touch_tip_mc"};
 
 // The demonstrations of the ground's controls on the help pages.
-const char* const kGroundDemos[] = {"help_pop_mc/help_page_2_mc/list_mc",  "help_pop_mc/help_page_2_mc/prev_btn",
+const char* const kGroundDemos[] = {"help_pop_mc/help_page_1_mc/home_btn", "help_pop_mc/help_page_2_mc/list_mc",  "help_pop_mc/help_page_2_mc/prev_btn",
                                     "help_pop_mc/help_page_2_mc/next_btn", "help_pop_mc/help_page_2_mc/prev_txt",
                                     "help_pop_mc/help_page_2_mc/next_txt", "help_pop_mc/help_page_2_mc/list_txt",
                                     "help_pop_mc/help_page_3_mc/river_mc", "help_pop_mc/help_page_3_mc/footPrint_mc"};
 // Where the booklet, the top row, the moon and the ground stand on a 9:16 screen.
 constexpr double kArtHelpPopY = -195.95, kArtHelpBtnY = 22.3, kArtMoonY = -4, kArtGroundY = 1122.6;
 constexpr double kArtHelpBtnX = 14, kArtMoonX = 350, kTabletMoonX = 484.15;
+// The tablet's page bar (its pill at 722 in the set) at the height of the phones' page
+// buttons (556 in the set at 200).
+constexpr double kTabletNavY = 200 + 556 - 722 - 14;  // the pill is taller than the buttons
+// On a tablet the moon rests near the right edge: the timer tip's bubble moves this far in
+// so that it stays whole (its demonstration stays with the moon).
+constexpr double kTabletTimerTipIn = 36;
 
 std::string sceneSwitch() { return SolutionMain::themeName == "rerede" ? "snow_star_con_btn" : "sunset_con_btn"; }
 std::string onOffTip() {
@@ -238,7 +244,8 @@ void stageUiControl::placeTips(double tipB, bool topTips) {
     const double topDx = x("help_btn") - kArtHelpBtnX, moonDx = tablet ? kTabletMoonX - kArtMoonX : 0;
     for (const char* tip : kTimerTips) {
         setY(tip, loadY(tip) + moonD - helpD);
-        setX(tip, loadX(tip) + moonDx);
+        const bool bubble = std::string(tip) != kTimerTips[2];
+        setX(tip, loadX(tip) + moonDx - (tablet && bubble ? kTabletTimerTipIn : 0));
     }
     setY(kEffectTip, loadY(kEffectTip) + topD - helpD);
     setX(kEffectTip, loadX(kEffectTip) + topDx);
@@ -275,7 +282,9 @@ void stageUiControl::iPadLayout(double B) {
     setY("help_pop_mc/help_close_btn", loadY("help_pop_mc/help_close_btn") - B);
     setY("help_pop_mc", -165.95);
     showAndStop(content->find("help_pop_mc/help_page_set_mc"), 2);
-    setY("help_pop_mc/help_page_set_mc", 250.05);
+    // The tablet's page bar stands where the phones' page buttons are, above the track
+    // title: at the foot of the screen it would cover the ground's tips.
+    setY("help_pop_mc/help_page_set_mc", kTabletNavY);
     setY("help_pop_mc/help_page_set_mc/help_page_btn_mc", 727);
     setY("help_pop_mc/help_page_set_mc/help_next_btn", 717.4);
 
