@@ -150,38 +150,48 @@ TEST_F(RewardTest, PhonesUnlockWhenTheVideoCloses) {
 }
 
 TEST_F(RewardTest, AFailedVideoShowsTheFailureAndALateCloseIsIgnored) {
-    start(kAndroid);
-    openOffer();
-    yes();
-    deliver(AdNotice::RewardFailed);
-    EXPECT_TRUE(el("reward_info_pop_mc")->visible());
-    EXPECT_EQ(frame("reward_info_pop_mc"), 3);
-    EXPECT_FALSE(el("all_block_btn")->visible());
-    EXPECT_TRUE(player().musicPlaying);
-    deliver(AdNotice::RewardClosed);  // no longer followed
-    EXPECT_FALSE(unlocked());
-    tap("reward_info_pop_mc/pop_mc/close_btn");
-    EXPECT_FALSE(el("reward_info_pop_mc")->visible());
-    EXPECT_TRUE(el("roop_mc")->visible());
-    // A new try asks again.
-    openOffer();
-    yes();
-    EXPECT_EQ(count("requestReward"), 2);
+    for (const Device& d : {kAndroid, kIPhone, kIPad}) {
+        SCOPED_TRACE(d.os);
+        freshStores();
+        ads.log.clear();
+        start(d);
+        openOffer();
+        yes();
+        deliver(AdNotice::RewardFailed);
+        EXPECT_TRUE(el("reward_info_pop_mc")->visible());
+        EXPECT_EQ(frame("reward_info_pop_mc"), 3);
+        EXPECT_FALSE(el("all_block_btn")->visible());
+        EXPECT_TRUE(player().musicPlaying);
+        deliver(AdNotice::RewardClosed);  // no longer followed
+        EXPECT_FALSE(unlocked());
+        tap("reward_info_pop_mc/pop_mc/close_btn");
+        EXPECT_FALSE(el("reward_info_pop_mc")->visible());
+        EXPECT_TRUE(el("roop_mc")->visible());
+        // A new try asks again.
+        openOffer();
+        yes();
+        EXPECT_EQ(count("requestReward"), 2);
+    }
 }
 
 TEST_F(RewardTest, AVideoThatNeverAnswersCountsAsFailedAfterThirtySeconds) {
-    start(kIPhone);
-    openOffer();
-    yes();
-    host->advanceMs(29000);
-    EXPECT_TRUE(el("all_block_btn")->visible());
-    EXPECT_EQ(frame("reward_info_pop_mc"), 4);
-    host->advanceMs(2000);
-    EXPECT_FALSE(el("all_block_btn")->visible());
-    EXPECT_EQ(frame("reward_info_pop_mc"), 3);
-    deliver(AdNotice::RewardReceived);  // too late: not shown
-    EXPECT_EQ(count("showReward"), 0);
-    EXPECT_FALSE(unlocked());
+    for (const Device& d : {kAndroid, kIPhone, kIPad}) {
+        SCOPED_TRACE(d.os);
+        freshStores();
+        ads.log.clear();
+        start(d);
+        openOffer();
+        yes();
+        host->advanceMs(29000);
+        EXPECT_TRUE(el("all_block_btn")->visible());
+        EXPECT_EQ(frame("reward_info_pop_mc"), 4);
+        host->advanceMs(2000);
+        EXPECT_FALSE(el("all_block_btn")->visible());
+        EXPECT_EQ(frame("reward_info_pop_mc"), 3);
+        deliver(AdNotice::RewardReceived);  // too late: not shown
+        EXPECT_EQ(count("showReward"), 0);
+        EXPECT_FALSE(unlocked());
+    }
 }
 
 TEST_F(RewardTest, TheWindowEndsAtTheFirstCheckAfter24HoursAlsoAfterARestart) {
