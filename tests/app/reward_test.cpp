@@ -26,6 +26,14 @@ struct RewardTest : device_app::DeviceApp {
         ASSERT_EQ(frame("reward_info_pop_mc"), 1);
     }
     void yes() { tap("reward_info_pop_mc/pop_mc/yes_btn"); }
+    // A first start as `d`, then a yes in the offer: the video is asked for.
+    void askOnANewDevice(Device d) {
+        freshStores();
+        ads.log.clear();
+        start(d);
+        openOffer();
+        yes();
+    }
     bool unlocked() {
         int locks = 0;
         for (auto& row : el("ground_mc/list_set_mc")->children()) locks += row->child("lock_mc")->visible();
@@ -152,11 +160,7 @@ TEST_F(RewardTest, PhonesUnlockWhenTheVideoCloses) {
 TEST_F(RewardTest, AFailedVideoShowsTheFailureAndALateCloseIsIgnored) {
     for (const Device& d : {kAndroid, kIPhone, kIPad}) {
         SCOPED_TRACE(d.os);
-        freshStores();
-        ads.log.clear();
-        start(d);
-        openOffer();
-        yes();
+        askOnANewDevice(d);
         deliver(AdNotice::RewardFailed);
         EXPECT_TRUE(el("reward_info_pop_mc")->visible());
         EXPECT_EQ(frame("reward_info_pop_mc"), 3);
@@ -177,11 +181,7 @@ TEST_F(RewardTest, AFailedVideoShowsTheFailureAndALateCloseIsIgnored) {
 TEST_F(RewardTest, AVideoThatNeverAnswersCountsAsFailedAfterThirtySeconds) {
     for (const Device& d : {kAndroid, kIPhone, kIPad}) {
         SCOPED_TRACE(d.os);
-        freshStores();
-        ads.log.clear();
-        start(d);
-        openOffer();
-        yes();
+        askOnANewDevice(d);
         host->advanceMs(29000);
         EXPECT_TRUE(el("all_block_btn")->visible());
         EXPECT_EQ(frame("reward_info_pop_mc"), 4);

@@ -121,22 +121,15 @@ stageUiControl::stageUiControl(std::shared_ptr<scene::Clip> root) : content(std:
         loadY(path);
 }
 
-double stageUiControl::loadY(const std::string& path) {
-    auto it = loadY_.find(path);
-    if (it != loadY_.end()) return it->second;
-    scene::Element* e = content ? content->find(path) : nullptr;
-    const double v = e ? e->y() : 0;
-    if (e) loadY_[path] = v;
-    return v;
-}
+double stageUiControl::loadY(const std::string& path) { return loadPlace(path).y; }
+double stageUiControl::loadX(const std::string& path) { return loadPlace(path).x; }
 
-double stageUiControl::loadX(const std::string& path) {
-    auto it = loadX_.find(path);
-    if (it != loadX_.end()) return it->second;
+scene::Point stageUiControl::loadPlace(const std::string& path) {
+    auto it = load_.find(path);
+    if (it != load_.end()) return it->second;
     scene::Element* e = content ? content->find(path) : nullptr;
-    const double v = e ? e->x() : 0;
-    if (e) loadX_[path] = v;
-    return v;
+    if (!e) return {};
+    return load_[path] = {e->x(), e->y()};
 }
 
 double stageUiControl::x(const std::string& path) const {

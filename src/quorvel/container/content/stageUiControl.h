@@ -54,7 +54,8 @@ private:
     double y(const std::string& path) const;
     void setY(const std::string& path, double v);
     void setX(const std::string& path, double v);
-    std::map<std::string, double> loadY_, loadX_;
+    scene::Point loadPlace(const std::string& path);
+    std::map<std::string, scene::Point> load_;
 };
 
 }  // namespace quorvel::container::content
