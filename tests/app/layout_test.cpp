@@ -264,7 +264,7 @@ TEST_F(LayoutTest, TheTabletLayoutFollowsTheBannerAndKeepsARunningTimersMoon) {
             EXPECT_DOUBLE_EQ(el("timer_mc")->x(), 75.3);
             EXPECT_DOUBLE_EQ(y("timer_mc"), 85.25 - B);
             EXPECT_DOUBLE_EQ(y("help_pop_mc"), -165.95);
-            EXPECT_DOUBLE_EQ(el("help_pop_mc/help_close_btn")->x(), -25);
+            EXPECT_DOUBLE_EQ(el("help_pop_mc/help_close_btn")->x(), -50 - 14);  // beside the help button as on 9:16
             EXPECT_DOUBLE_EQ(y("help_pop_mc/help_close_btn"), L.at("help_pop_mc/help_close_btn") - B);
             EXPECT_EQ(frame("help_pop_mc/help_page_set_mc"), 2);
             EXPECT_DOUBLE_EQ(y("help_pop_mc/help_page_set_mc/help_page_btn_mc"), 727);

@@ -17,6 +17,7 @@
 #include "quorvel/container/content/mainTotalEvent.h"
 #include "quorvel/control/stageContentControl.h"
 #include "render/stage_view.h"
+#include "support/press_point.h"
 
 namespace {
 
@@ -49,9 +50,11 @@ void tap(Host& host, Holder& h, const char* path) {
         std::fprintf(stderr, "contactsheet: %s is not there to press\n", path);
         return;
     }
-    const scene::Rect b = e->bounds();
-    host.press(b.x + b.w / 2, b.y + b.h / 2);
-    host.release(b.x + b.w / 2, b.y + b.h / 2);
+    bool reached = false;
+    const scene::Point p = support::pressPoint(host.stage(), *e, &reached);
+    if (!reached) std::fprintf(stderr, "contactsheet: nothing of %s takes a press\n", path);
+    host.press(p.x, p.y);
+    host.release(p.x, p.y);
     host.runTicks(2);
 }
 // The help booklet opened by its button and turned to a page.

@@ -271,7 +271,9 @@ void stageUiControl::iPadLayout(double B) {
     setY("timer_mc", 85.25 - B);
     if (theme == "spring") setY("sun_mc", y("moon_mc"));
 
-    setX("help_pop_mc/help_close_btn", -25);
+    // The close button keeps its phone place beside the help button (the booklet hides the
+    // top row, and the tips of page 3 picture the volume button just right of it).
+    setX("help_pop_mc/help_close_btn", x("help_btn") + loadX("help_pop_mc/help_close_btn") - kArtHelpBtnX);
     setY("help_pop_mc/help_close_btn", loadY("help_pop_mc/help_close_btn") - B);
     setY("help_pop_mc", -165.95);
     showAndStop(content->find("help_pop_mc/help_page_set_mc"), 2);
