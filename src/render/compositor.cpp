@@ -58,7 +58,7 @@ struct Compositor::Impl {
         }
         ++frame;
         rasters.beginFrame(frame);
-        DrawList list = buildDrawList(root, view, rasters);
+        DrawList list = buildDrawList(root, view, rasters, &last);
         std::vector<PixelRect> changed;
         std::vector<DrawItem> comp =
             layers.compose(list, frame, {opt.layers, opt.layerAfterFrames, opt.layerMinItems}, changed);

@@ -80,6 +80,18 @@ std::vector<PixelRect> mergeTiles(const std::vector<PixelRect>& rects, const Pix
 
 std::vector<PixelRect> diffItems(const std::vector<DrawItem>& before, const std::vector<DrawItem>& after) {
     std::vector<PixelRect> out;
+    // Most frames keep every item in its place: pair them by index.
+    bool aligned = before.size() == after.size();
+    for (size_t i = 0; aligned && i < after.size(); ++i)
+        aligned = before[i].element == after[i].element && before[i].slot == after[i].slot;
+    if (aligned) {
+        for (size_t i = 0; i < after.size(); ++i)
+            if (!after[i].sameLook(before[i])) {
+                out.push_back(before[i].bounds);
+                out.push_back(after[i].bounds);
+            }
+        return out;
+    }
     std::unordered_map<Key, int, KeyHash> old;
     old.reserve(before.size() * 2);
     for (size_t i = 0; i < before.size(); ++i) old.emplace(Key{before[i].element, before[i].slot}, static_cast<int>(i));

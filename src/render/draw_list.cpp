@@ -68,7 +68,7 @@ struct Builder {
                 }
             }
         } else {
-            const auto& t = *dynamic_cast<const scene::TextField*>(&e);
+            const auto& t = *e.asText();
             r = cache.text(t.text(), t.style(), RasterCache::bucketFor(ppu, view.scale, t.style().box), view.scale);
         }
         const double k = r->scale;
@@ -122,7 +122,7 @@ struct Builder {
             out.nodes.push_back(n);
         }
         if (e.art() && !e.art()->bounds.empty()) item(e, Slot::Art, m, alpha, clipped, clip);
-        if (auto* t = dynamic_cast<const scene::TextField*>(&e); t && !t->text().empty())
+        if (auto* t = e.asText(); t && !t->text().empty())
             item(e, Slot::Text, m, alpha, clipped, clip);
         for (const auto& c : e.children()) walk(*c, m * c->localMatrix(), alpha, clipped, clip);
         if (node >= 0) {
@@ -134,8 +134,12 @@ struct Builder {
 
 }  // namespace
 
-DrawList buildDrawList(const scene::Element& root, const StageView& view, RasterCache& cache) {
+DrawList buildDrawList(const scene::Element& root, const StageView& view, RasterCache& cache, const DrawList* sizes) {
     DrawList out;
+    if (sizes) {
+        out.items.reserve(sizes->items.size() + 16);
+        out.nodes.reserve(sizes->nodes.size() + 16);
+    }
     Builder b{view, cache, out, view.target()};
     const PixelRect frame = view.artFrame();
     const bool framed = frame != view.target();  // wider than the art: clip to it

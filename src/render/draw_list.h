@@ -60,7 +60,9 @@ struct DrawList {
     std::vector<NodeSpan> nodes;
 };
 
-DrawList buildDrawList(const scene::Element& root, const StageView& view, RasterCache& cache);
+// `sizes`, when given, is a list of about the same length (the last frame's): room is made at once.
+DrawList buildDrawList(const scene::Element& root, const StageView& view, RasterCache& cache,
+                       const DrawList* sizes = nullptr);
 
 // "sky/hill_mc"; an unnamed element shows as "#<child index>", the root as ".".
 std::string elementPath(const scene::Element& e, const scene::Element& root);

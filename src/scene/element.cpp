@@ -187,6 +187,7 @@ void Element::setProperty(Prop p, double v) {
     }
     if (*slot != v) {
         *slot = v;
+        if (p != kAlpha) localValid_ = false;
         markChanged();
     }
 }
@@ -225,7 +226,13 @@ void Element::setArt(ArtPtr a) {
 
 // --- coordinates
 
-Matrix Element::localMatrix() const { return Matrix::fromTransform(t_.x, t_.y, t_.scaleX, t_.scaleY, t_.rotation); }
+Matrix Element::localMatrix() const {
+    if (!localValid_) {
+        local_ = Matrix::fromTransform(t_.x, t_.y, t_.scaleX, t_.scaleY, t_.rotation);
+        localValid_ = true;
+    }
+    return local_;
+}
 
 Matrix Element::globalMatrix() const {
     Matrix m = localMatrix();

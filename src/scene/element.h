@@ -49,6 +49,7 @@ public:
     void setName(std::string n) { name_ = std::move(n); }
     virtual Clip* asClip() { return nullptr; }
     virtual TextField* asText() { return nullptr; }
+    const TextField* asText() const { return const_cast<Element*>(this)->asText(); }
     // Graphics (pure drawings) never become event targets: a hit on them is a hit on their parent.
     bool interactive() const { return interactive_; }
     void setInteractive(bool v) { interactive_ = v; }
@@ -112,7 +113,7 @@ public:
     void setArt(ArtPtr a);
 
     // --- coordinates and bounds
-    Matrix localMatrix() const;
+    Matrix localMatrix() const;  // kept until the transform changes
     Matrix globalMatrix() const;  // local -> root space
     Point localToGlobal(Point p) const;
     Point globalToLocal(Point p) const;
@@ -182,6 +183,8 @@ private:
     Stage* stage_ = nullptr;  // set on the stage root, read up the tree
     std::vector<ElementPtr> children_;
     Transform t_;
+    mutable Matrix local_;
+    mutable bool localValid_ = false;
     std::uint8_t overridden_ = 0;
     bool mouseEnabled_ = true, mouseChildren_ = true, interactive_ = true;
     std::weak_ptr<Element> mask_;
