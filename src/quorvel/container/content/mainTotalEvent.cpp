@@ -53,15 +53,8 @@ void mainTotalEvent::FmainTotalEvent() {
     for (const char* p : {"update_pop_mc", "vol_con_set_mc", "help_pop_mc", "all_block_btn", "reward_info_pop_mc",
                           "review_pop_mc"})
         hide(content.get(), p);
-    // The help booklet, the letter box and the scene switches are wired with their features.
-    const std::string& theme = SolutionMain::themeName;
-    if (theme == "rerede") {
-        if (scene::Element* s = content->find("star_set_mc/star_mc_rerede")) s->setVisible(true);
-        hide(content.get(), "star_set_mc/star_mc_ori");
-        if (auto* b = clipAt(content->child("snow_star_con_btn"))) b->gotoAndStop(2);
-    } else if (auto* b = clipAt(content->child("sunset_con_btn"))) {
-        b->gotoAndStop(1);
-    }
+    // The help booklet and the letter box are wired with their features.
+    FsetSceneSwitch();
 }
 
 void mainTotalEvent::FnoticePop(const std::string& kind, double value, int hold) {
