@@ -1,0 +1,238 @@
+// The snowfall on the shipped scene: where flakes come to rest, the ripple on the running
+// river, bursts, and presses handed on to the controls beneath low flakes.
+#include "app_fixture.h"
+
+namespace {
+
+using snowtest::App;
+using snowtest::snow;
+using quorvel::com::effect::fade;
+
+using Snowfall = App;
+
+scene::Clip* clipOf(scene::Element* e) { return e ? e->asClip() : nullptr; }
+scene::Clip* ripple(snow& f) { return clipOf(f.snowMc->child("snow_padong_mc")); }
+bool landing(snow& f) { return f.snowMc->child("snow_mc")->hasTick(); }
+
+TEST_F(Snowfall, FlakesAppearFromTheTopAndKeepFalling) {
+    host->runTicks(600);
+    const auto all = flakes();
+    ASSERT_GT(all.size(), 10u);  // about 1.6 a second
+    for (snow* f : all) {
+        EXPECT_GE(f->x(), -77 - 600 * 0.16);
+        EXPECT_LE(f->x(), 563 + 600 * 0.16);
+        EXPECT_GE(f->y(), gen().snowStartY);
+        EXPECT_GE(f->scaleX(), 0.4);
+        EXPECT_LT(f->scaleX(), 1.0);
+        EXPECT_DOUBLE_EQ(f->alpha(), f->scaleX());
+        const double ySpeed = *f->snowMc->number("ySpeed");
+        EXPECT_GE(ySpeed, 0.24 - 1e-9);
+        EXPECT_LT(ySpeed, 1.5);
+    }
+}
+
+TEST_F(Snowfall, AFlakePast915LandsWhereItIsWhateverItsX) {
+    quiet();
+    for (double x : {10.0, 100.0, 300.0}) {
+        SCOPED_TRACE(x);
+        snow* f = flakeAt(x, 914.5, 1);
+        host->tick();
+        EXPECT_TRUE(landing(*f));
+        const double y = f->y();
+        EXPECT_GT(y, 915);
+        host->runTicks(5);
+        EXPECT_EQ(f->x(), x);  // it no longer falls
+        EXPECT_EQ(f->y(), y);
+        EXPECT_LT(f->snowMc->child("snow_mc")->scaleY(), 1);  // squashed while it fades
+        EXPECT_GE(ticksUntil([&] { return !inLayer(f); }, 20), 0);  // river off: gone when the fade ends
+    }
+    EXPECT_EQ(snow::liveCount(), 0);
+    EXPECT_EQ(fade::runningCount(), 0);
+}
+
+TEST_F(Snowfall, AboveTheFarGroundLineAFlakeOnlyEverVanishes) {
+    quiet();
+    clip("ground_mc/river_mc")->gotoAndStop(2);  // a landing would ripple
+    host->tick();
+    // 30 % of the one-in-40 tries: gone after about 133 ticks; landing would leave a ripple.
+    std::vector<snow*> v;
+    for (int i = 0; i < 30; ++i) v.push_back(flakeAt(160 + i * 10, 801 + i, 0));
+    int ripples = 0;
+    const int t = ticksUntil([&] {
+        for (snow* f : v)
+            if (inLayer(f) && ripple(*f)->currentFrame() > 1) ++ripples;
+        return flakes().empty();
+    }, 2000);
+    EXPECT_GT(t, 100);
+    EXPECT_EQ(ripples, 0);
+}
+
+TEST_F(Snowfall, BelowTheGroundLineAFlakeLandsAndRipplesOnTheRunningRiver) {
+    quiet();
+    clip("ground_mc/river_mc")->gotoAndStop(2);
+    host->tick();
+    // x < 31.1: line 822.45; 31.1 <= x < 153.65: line 837.25. Both below their line.
+    snow* a = flakeAt(20, 830, 0);
+    snow* b = flakeAt(100, 845, 0);
+    EXPECT_GE(ticksUntil([&] { return landing(*a) && landing(*b); }, 600), 0);
+    host->runTicks(11);
+    for (snow* f : {a, b}) {
+        ASSERT_TRUE(inLayer(f));
+        EXPECT_FALSE(f->snowMc->child("snow_mc")->visible());
+        EXPECT_GT(ripple(*f)->currentFrame(), 1);
+    }
+    // Removed when the ripple announces its end (frame 48).
+    EXPECT_GE(ticksUntil([&] { return !inLayer(a); }, 60), 30);
+}
+
+TEST_F(Snowfall, OverTheFloatingIceALandingLeavesNoRipple) {
+    quiet();
+    clip("ground_mc/river_mc")->gotoAndStop(2);
+    host->tick();
+    scene::Element* ice = root().find("ground_mc/river_mc/ice_set_mc");
+    ASSERT_NE(ice, nullptr);
+    snow* f = flakeOver(centre(*ice), 0);
+    f->snowRemoveLimitYNumber = f->y() - 1;  // lands on the next tick, right there
+    host->runTicks(2);
+    ASSERT_TRUE(landing(*f));
+    int rippleFrame = 1;
+    const int t = ticksUntil([&] {
+        if (inLayer(f)) rippleFrame = std::max(rippleFrame, ripple(*f)->currentFrame());
+        return !inLayer(f);
+    }, 40);
+    EXPECT_GE(t, 0);
+    EXPECT_LE(t, 12);  // at the fade's end
+    EXPECT_EQ(rippleFrame, 1);
+}
+
+TEST_F(Snowfall, AFlakeOverATrackRowBurstsSelectsItAndGoesAtTheBurstsEnd) {
+    quiet();
+    scene::Element* rows = root().find("ground_mc/list_set_mc");
+    ASSERT_GT(player().totalMusicLen, 3);
+    scene::Element* row = rows->childAt(2);
+    const scene::Point p = centre(*row);
+    snow* f = flakeOver(p);
+    ASSERT_GT(f->y(), 600);
+    const size_t before = flakes().size();
+    tap(p);
+    EXPECT_FALSE(f->snowMc->visible());      // hidden at once
+    EXPECT_EQ(flakes().size(), before + 1);  // a new flake replaces it
+    EXPECT_EQ(flakes().front(), f);          // the pressed one goes to the back
+    EXPECT_EQ(player().nowTracNum, 3);
+    EXPECT_EQ(row->asClip()->currentFrame(), 2);
+    host->runTicks(40);
+    EXPECT_TRUE(inLayer(f));  // its burst still runs, unseen
+    EXPECT_GE(ticksUntil([&] { return !inLayer(f); }, 30), 0);
+}
+
+TEST_F(Snowfall, AHomePressThroughEndsOnceHoweverThePressEnds) {
+    quiet();
+    scene::Element* home = root().find("ground_mc/ground_mc/home_btn");
+    ASSERT_TRUE(player().musicPlaying);
+    snow* f = flakeOver(centre(*home));
+    snow* other = flakeAt(240, 300);
+    const scene::Point away = flakeCentre(*other);
+
+    host->press(centre(*home).x, centre(*home).y);
+    host->runTicks(4);
+    EXPECT_EQ(gen().snowTouchStatus, "home");
+    EXPECT_LT(home->scaleX(), 1);  // shrinking
+    host->move(away.x, away.y);
+    host->release(away.x, away.y);  // over another flake
+    EXPECT_FALSE(player().musicPlaying);  // one toggle: stopped
+    EXPECT_EQ(gen().snowTouchStatus, "");
+    host->runTicks(10);
+    EXPECT_DOUBLE_EQ(home->scaleX(), 1);  // grown back
+    EXPECT_FALSE(f->snowMc->visible());
+
+    // A later press elsewhere released over a flake repeats nothing.
+    host->press(20, 560);
+    host->move(away.x, away.y);
+    host->release(away.x, away.y);
+    host->runTicks(2);
+    EXPECT_FALSE(player().musicPlaying);
+
+    // A press that outlives its flake's burst still ends once.
+    snow* g = flakeOver(centre(*home));
+    host->press(centre(*home).x, centre(*home).y);
+    host->runTicks(80);
+    EXPECT_FALSE(inLayer(g));
+    host->release(centre(*home).x, centre(*home).y);
+    EXPECT_TRUE(player().musicPlaying);  // resumed
+    host->runTicks(10);
+    EXPECT_DOUBLE_EQ(home->scaleX(), 1);
+}
+
+TEST_F(Snowfall, PrevAndNextThroughAFlakeChangeTheTrackAndTheButtonReturns) {
+    quiet();
+    for (const char* side : {"prev_btn", "next_btn"}) {
+        SCOPED_TRACE(side);
+        host->runTicks(20);  // any fade of the last change is over
+        scene::Element* b = root().find(std::string("ground_mc/ground_mc/") + side + "/paly_btn_area_mc");
+        ASSERT_NE(b, nullptr);
+        const int track = player().nowTracNum;
+        const scene::Point p = centre(*b);
+        flakeOver(p);
+        host->press(p.x, p.y);
+        auto* btn = clip(std::string("ground_mc/ground_mc/") + side);
+        host->runTicks(3);
+        EXPECT_GT(btn->currentFrame(), 1);
+        host->release(p.x, p.y);
+        EXPECT_GE(ticksUntil([&] { return btn->currentFrame() == 1; }, 200), 0);
+        host->runTicks(20);
+        EXPECT_NE(player().nowTracNum, track);
+    }
+}
+
+TEST_F(Snowfall, AHighFlakeOverTheMoonHandsThePressToTheMoon) {
+    quiet();
+    scene::Element* moon = root().child("moon_mc");
+    int presses = 0;
+    bool bubbled = true;
+    moon->addListener(scene::ev::press, scene::ListenerKey::of(this, 9), [&](scene::Event& e) {
+        ++presses;
+        bubbled = e.bubbles;
+    });
+    const scene::Point p = centre(*moon);
+    snow* f = flakeOver(p);
+    ASSERT_LE(f->y(), 600);
+    tap(p);
+    EXPECT_EQ(presses, 1);
+    EXPECT_FALSE(bubbled);
+    EXPECT_EQ(gen().snowTouchStatus, "");
+    // Hidden controls are out of reach: a low flake over a hidden row does nothing.
+    scene::Element* rows = root().find("ground_mc/list_set_mc");
+    rows->setVisible(false);
+    const int track = player().nowTracNum;
+    const scene::Point r = centre(*rows->childAt(1));
+    snow* g = flakeOver(r);
+    tap(r);
+    EXPECT_TRUE(g->snowMc->visible());
+    EXPECT_EQ(player().nowTracNum, track);
+}
+
+TEST_F(Snowfall, AllStopLeavesAnEmptyLayerAndNoTicksUntilPlay) {
+    host->runTicks(900);
+    clip("ground_mc/river_mc")->gotoAndStop(2);
+    ASSERT_GT(flakes().size(), 20u);
+    // One bursting, one pressed over home (pending), some landing or rippling.
+    snow* f = flakeOver(centre(*root().find("ground_mc/ground_mc/home_btn")));
+    host->press(flakeCentre(*f).x, flakeCentre(*f).y);
+    host->runTicks(30);
+    gen().FsnowAllStop();
+    host->release(10, 10);
+    EXPECT_TRUE(flakes().empty());
+    EXPECT_EQ(snow::liveCount(), 0);
+    EXPECT_EQ(fade::runningCount(), 0);
+    EXPECT_FALSE(gen().snowing());
+    EXPECT_EQ(gen().snowTouchStatus, "");
+    EXPECT_TRUE(player().musicPlaying);  // the pending home action was dropped
+    host->runTicks(600);
+    EXPECT_TRUE(flakes().empty());
+    gen().FsnowPlay();
+    host->runTicks(60);
+    ASSERT_FALSE(flakes().empty());
+    for (snow* g : flakes()) EXPECT_LE(g->y(), gen().snowStartY + 60 * 1.5);  // from the top only
+}
+
+}  // namespace
