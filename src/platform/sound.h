@@ -11,6 +11,8 @@
 
 namespace platform {
 
+inline constexpr int kLoopForever = -1;
+
 class SoundChannel {
 public:
     virtual ~SoundChannel() = default;
@@ -28,8 +30,9 @@ class Sound {
 public:
     virtual ~Sound() = default;
     virtual double lengthMs() const = 0;
-    // Plays from `startMs`, `loops` times in all (each pass from startMs). Music is one
-    // stream: playing music stops the music that was playing.
+    // Plays from `startMs`, `loops` times in all (each pass from startMs); kLoopForever
+    // (any count below 1) repeats until stopped. Music is one stream: playing music stops
+    // the music that was playing.
     virtual std::shared_ptr<SoundChannel> play(double startMs = 0, int loops = 1) = 0;
 };
 

@@ -8,6 +8,7 @@
 #include "platform/sqlite_store_codec.h"
 #include "platform/sqlite_store_db.h"
 #include "platform/sqlite_store_files.h"
+#include "platform/timer.h"
 
 namespace platform {
 namespace fs = std::filesystem;
@@ -27,6 +28,8 @@ public:
         pending_.insert(key);
     }
     bool flush() override;
+    // Values a flush was asked for but refused (not merely written).
+    bool refused() const { return failing_ && !pending_.empty(); }
     std::map<std::string, StoreValue>& values() { return values_; }
 
 private:
@@ -34,6 +37,7 @@ private:
     SqliteStoreProvider& owner_;
     std::map<std::string, StoreValue> values_;
     std::set<std::string> pending_;
+    bool failing_ = false;  // the last flush was refused; said once until one succeeds
 };
 
 bool SqliteStoreProvider::Store::flush() {
@@ -45,9 +49,15 @@ bool SqliteStoreProvider::Store::flush() {
         for (const auto& key : pending_) rows.emplace_back(key, store_codec::encode(values_.at(key)));
         std::string error;
         if (!owner_.db_->commit(name_, rows, error)) {
-            owner_.diagnostics_("lullora: stores: flush of \"" + name_ + "\" failed: " + error);
+            if (!failing_)
+                owner_.diagnostics_("lullora: stores: flush of \"" + name_ + "\" failed: " + error +
+                                    "; kept and tried again");
+            failing_ = true;
+            owner_.scheduleRetry();
             return false;
         }
+        if (failing_) owner_.diagnostics_("lullora: stores: \"" + name_ + "\" written after a retry");
+        failing_ = false;
         pending_.clear();
         return true;
     } catch (...) {
@@ -84,8 +94,18 @@ void SqliteStoreProvider::openDatabase() {
     for (int attempt = 0; attempt < 2; ++attempt) {
         store_files::Check main = store_files::checkMain(file_);
         store_files::Check wal = store_files::checkWal(file_);
+        store_files::Check shm = store_files::checkShm(file_);
         if (main.state == FileState::Unusable) return memoryOnly(main.reason);
         if (wal.state == FileState::Unusable) return memoryOnly(wal.reason);
+        if (shm.state == FileState::Unusable) return memoryOnly(shm.reason);
+        // A shared-memory index that is not a plain file (a leftover directory, a FIFO)
+        // makes SQLite refuse the log: it is only an index, so it is moved away.
+        if (shm.state == FileState::Damaged) {
+            auto moved = store_files::setAsideShm(file_, error);
+            if (!moved) return memoryOnly(error);
+            diagnostics_("lullora: stores: " + where + "-shm is not a regular file; set aside as " +
+                         moved->string());
+        }
         // A log without its database, or a log with a broken header, holds nothing the
         // database can use; it is moved away so it is never replayed into this file.
         if (main.state != FileState::Damaged && wal.state != FileState::Missing &&
@@ -113,7 +133,34 @@ void SqliteStoreProvider::openDatabase() {
     }
 }
 
-SqliteStoreProvider::~SqliteStoreProvider() = default;
+void SqliteStoreProvider::scheduleRetry() {
+    if (!retry_) {
+        retryService_ = defaultTimers();
+        if (!retryService_) return;  // no main loop: the next flush tries again
+        retry_ = std::make_unique<Timer>(kRetryMs, 0, retryService_);
+        retry_->onTick = [this] { retryPending(); };
+    }
+    retry_->start();
+}
+
+bool SqliteStoreProvider::retryPending() {
+    bool all = true;
+    for (auto& [name, store] : stores_)
+        if (store->refused() && !store->flush()) all = false;
+    if (all && retry_) retry_->stop();
+    return all;
+}
+
+SqliteStoreProvider::~SqliteStoreProvider() {
+    // A value still refused by another writer's lock gets one last, longer chance.
+    if (db_) {
+        db_->setWaitMs(200);
+        for (auto& [name, store] : stores_)
+            if (store->refused()) store->flush();
+    }
+    // The timer belongs to the main loop's service; when that has gone, so has the timer's slot.
+    if (retry_ && defaultTimers() != retryService_) (void)retry_.release();
+}
 
 LocalStore& SqliteStoreProvider::open(const std::string& name) {
     auto& slot = stores_[name];

@@ -4,8 +4,10 @@
 // commits the store's pending values in one transaction. Unflushed writes are
 // dropped with the provider. The file is checked at open; a damaged one is set
 // aside and the stores start empty. If no database can be used at all, the
-// stores are memory-only and flush() returns false. One thread only; nothing
-// here throws.
+// stores are memory-only and flush() returns false. A flush refused because
+// another process holds the write lock waits a few milliseconds at most; its
+// values stay pending and are written by a retry on the main loop's timers.
+// One thread only; nothing here throws.
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -15,6 +17,9 @@
 #include "platform/store.h"
 
 namespace platform {
+
+class Timer;
+class TimerService;
 
 class SqliteStoreProvider : public StoreProvider {
 public:
@@ -31,16 +36,23 @@ public:
     // False when the stores fell back to memory (nothing reaches the device).
     bool persistent() const { return db_ != nullptr; }
     const std::filesystem::path& file() const { return file_; }
+    // Flushes every store that still holds refused values; true when none is left.
+    // Runs by itself every kRetryMs on the main loop's timers after a refused flush.
+    bool retryPending();
+    static constexpr double kRetryMs = 250;
 
     class Database;  // the connection and its prepared statements (sqlite_store_db.h)
 
 private:
     class Store;
     void openDatabase();
+    void scheduleRetry();
     std::filesystem::path file_;
     Diagnostics diagnostics_;
     std::unique_ptr<Database> db_;
     std::map<std::string, std::unique_ptr<Store>> stores_;
+    std::unique_ptr<Timer> retry_;
+    TimerService* retryService_ = nullptr;
 };
 
 // File name of the store database inside the data directory.

@@ -84,11 +84,17 @@ SqliteStoreProvider::Database::Opened SqliteStoreProvider::Database::open(const 
         return r;
     }
     sqlite3_extended_result_codes(d->db_, 1);
-    sqlite3_busy_timeout(d->db_, 1000);  // another instance holds a lock for one commit only
+    sqlite3_busy_timeout(d->db_, 1000);  // the checks at start may wait for another instance
     r.outcome = d->prepare(r.reason);
-    if (r.outcome == Outcome::Ok) r.db = std::move(d);
+    if (r.outcome == Outcome::Ok) {
+        // A commit runs on the frame loop: it never waits long; a refused one is retried.
+        d->setWaitMs(kCommitWaitMs);
+        r.db = std::move(d);
+    }
     return r;
 }
+
+void SqliteStoreProvider::Database::setWaitMs(int ms) { sqlite3_busy_timeout(db_, ms); }
 
 SqliteStoreProvider::Database::~Database() {
     for (sqlite3_stmt* s : {select_, upsert_, begin_, commit_, rollback_}) sqlite3_finalize(s);

@@ -38,6 +38,10 @@ public:
                 const std::vector<std::pair<std::string, store_codec::Encoded>>& rows,
                 std::string& error);
 
+    // How long a commit waits for another writer's lock.
+    void setWaitMs(int ms);
+    static constexpr int kCommitWaitMs = 4;
+
 private:
     Database() = default;
     Outcome prepare(std::string& reason);

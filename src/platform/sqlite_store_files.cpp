@@ -121,12 +121,23 @@ Check checkMain(const fs::path& db) {
         return {FileState::Unusable, errnoText("cannot examine the file")};
     }
     if (!S_ISREG(st.st_mode)) return {FileState::Damaged, "not a regular file"};
-    if (st.st_size == 0) return {FileState::Damaged, "empty file"};
+    // An empty file is what a first open cut short leaves: SQLite starts a new database in it.
+    if (st.st_size == 0) return {FileState::Looks, {}};
     unsigned char h[100];
     long n = readHead(db, h, sizeof h);
     if (n < 0) return {FileState::Damaged, errnoText("unreadable")};
     if (n < 100 || std::memcmp(h, "SQLite format 3", 16) != 0)
         return {FileState::Damaged, "not a database (bad header)"};
+    return {FileState::Looks, {}};
+}
+
+Check checkShm(const fs::path& db) {
+    struct stat st {};
+    if (::lstat(shmOf(db).c_str(), &st) != 0) {
+        if (errno == ENOENT) return {FileState::Missing, {}};
+        return {FileState::Unusable, errnoText("cannot examine the shared-memory file")};
+    }
+    if (!S_ISREG(st.st_mode)) return {FileState::Damaged, "the shared-memory file is not a regular file"};
     return {FileState::Looks, {}};
 }
 
@@ -151,6 +162,12 @@ std::optional<fs::path> setAsideWal(const fs::path& db, std::string& error) {
     fs::path to = freeName(walOf(db));
     if (!moveIfPresent(walOf(db), to, error)) return std::nullopt;
     if (!moveIfPresent(shmOf(db), to.string() + "-shm", error)) return std::nullopt;
+    return to;
+}
+
+std::optional<fs::path> setAsideShm(const fs::path& db, std::string& error) {
+    fs::path to = freeName(shmOf(db));
+    if (!moveIfPresent(shmOf(db), to, error)) return std::nullopt;
     return to;
 }
 

@@ -19,6 +19,9 @@ Check checkMain(const std::filesystem::path& db);
 // The write-ahead log beside it: absent, empty or with a valid header.
 Check checkWal(const std::filesystem::path& db);
 
+// The log's shared-memory index: absent or a regular file.
+Check checkShm(const std::filesystem::path& db);
+
 std::filesystem::path walOf(const std::filesystem::path& db);
 std::filesystem::path shmOf(const std::filesystem::path& db);
 
@@ -28,6 +31,10 @@ std::optional<std::filesystem::path> setAsideDatabase(const std::filesystem::pat
                                                       std::string& error);
 // Renames only the -wal (and -shm) of `db` to "<db>-wal.corrupt-...".
 std::optional<std::filesystem::path> setAsideWal(const std::filesystem::path& db,
+                                                 std::string& error);
+
+// Renames only the -shm of `db` to "<db>-shm.corrupt-..." (SQLite rebuilds it from the log).
+std::optional<std::filesystem::path> setAsideShm(const std::filesystem::path& db,
                                                  std::string& error);
 
 }  // namespace platform::store_files

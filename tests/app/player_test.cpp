@@ -66,6 +66,13 @@ struct PlayerTest : ::testing::Test {
         }
         return -1;
     }
+    // The file of the newest "play" the sound system was asked for.
+    std::string lastPlayed() {
+        auto& log = host->sound().log;
+        for (auto it = log.rbegin(); it != log.rend(); ++it)
+            if (it->rfind("play ", 0) == 0) return it->substr(5, it->find(" from ") - 5);
+        return "";
+    }
     std::string notice() {
         auto* n = el("touch_notice_mc/notice_mc");
         return n ? n->asClip()->currentFrameLabel() : "";
@@ -261,23 +268,43 @@ TEST_F(PlayerTest, RandomModeFromARowPlaysEveryOtherTrackOnce) {
     EXPECT_EQ(player().playListAry, (std::vector<int>{1, 2, 3, 4, 5, 6}));
 }
 
-TEST_F(PlayerTest, MusicLoadCompleteAtEveryLoad) {
-    start();
+TEST_F(PlayerTest, MusicLoadCompleteAtEveryLoadFromTheFirstOn) {
+    SolutionMain::Fshutdown();
+    host = std::make_unique<Host>(platform::headless::HostOptions{LULLORA_TEST_PACKAGE, 48, 85, 1, &stores});
+    SolutionMain::FsetSettings("rerede");
+    SolutionMain::FsolutionMain({"Linux", 1080, 1920, "en"}, host->stage());
     int loads = 0;
+    // The player exists once the scene has loaded; its first track is still being loaded.
+    for (int i = 0; i < 5 && !SolutionMain::stageContentObj->mainContentObj->playMusicEffectSndObj; ++i) host->tick();
+    ASSERT_TRUE(SolutionMain::stageContentObj->mainContentObj->playMusicEffectSndObj);
+    ASSERT_EQ(host->sound().music(), nullptr) << "the first answer must still be on its way";
     player().addListener("musicLoadComplete", scene::ListenerKey::of(this, 1ul), [&](scene::Event&) { ++loads; });
+    host->tick();
+    EXPECT_EQ(loads, 1) << "the start-up load";
     player().FnextMusic("x");
     host->tick();
     player().FprevMusic();
     host->tick();
-    EXPECT_EQ(loads, 2);
+    EXPECT_EQ(loads, 3);
 }
 
 TEST_F(PlayerTest, ASupersededLoadStartsNothing) {
     start();
-    player().FnextMusic("x");
-    player().FnextMusic("x");  // before the first answer
+    auto& p = player();
+    const int first = track();
+    const size_t before = host->sound().log.size();
+    p.FnextMusic("x");
+    p.FnextMusic("x");  // before the first answer
     host->tick();
     EXPECT_EQ(host->sound().playingCount(), 1);
+    int plays = 0;
+    for (size_t k = before; k < host->sound().log.size(); ++k) plays += host->sound().log[k].rfind("play ", 0) == 0;
+    EXPECT_EQ(plays, 1) << "the superseded answer started nothing, not even briefly";
+    const int newest = track();
+    ASSERT_NE(newest, first % 6 + 1);
+    ASSERT_NE(host->sound().music(), nullptr);
+    EXPECT_EQ(lastPlayed(), p.musicListArray[static_cast<size_t>(newest - 1)])
+        << "the newest request plays";
 }
 
 TEST_F(PlayerTest, ElapsedTimeReadsTheStoredMonthAsItIs) {
@@ -309,6 +336,106 @@ TEST_F(PlayerTest, ARewardFromYesterdayEveningStillHoldsAcrossTheMonthEnd) {
         EXPECT_EQ(SolutionMain::premium_mode, c.open);
         EXPECT_EQ(player().totalMusicLen, c.open ? 12 : 6);
     }
+}
+
+// Start-up: a premium flag kept from before opens every track; without the reward rule
+// (a theme with no locked tracks) the whole list plays and nothing shows a lock.
+TEST_F(PlayerTest, StartUpRulesForTheUnlockState) {
+    struct Case { const char* theme; bool premium; int tracks; int rewardFrame; };
+    const Case cases[] = {{"rerede", true, 12, 2}, {"spring", false, 12, 1}, {"rerede", false, 6, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.theme);
+        useFixture = std::string(c.theme) == "spring";
+        start([&] {
+            if (useFixture) SolutionMain::FsetSettings(c.theme);
+            SolutionMain::premium_mode = c.premium;
+        });
+        EXPECT_EQ(player().totalMusicLen, c.tracks);
+        int locks = 0;
+        for (auto& row : el("ground_mc/list_set_mc")->children()) locks += row->child("lock_mc")->visible();
+        EXPECT_EQ(locks, 12 - c.tracks);
+        if (auto* b = el("reward_video_btn")) {
+            EXPECT_EQ(b->asClip()->currentFrame(), c.rewardFrame);
+        }
+        SolutionMain::Fshutdown();
+    }
+}
+
+TEST_F(PlayerTest, ARowChosenDuringAFadePlaysThatRow) {
+    start();
+    auto& p = player();
+    p.nowTracNum = 2;
+    p.FmusicPlay();
+    host->tick();
+    tap("ground_mc/ground_mc/next_btn");
+    host->tick();
+    tap("ground_mc/list_set_mc/list_5");  // while the "next" fade runs
+    host->runTicks(20);
+    EXPECT_EQ(track(), 5);
+    ASSERT_NE(host->sound().music(), nullptr);
+    EXPECT_EQ(lastPlayed(), p.musicListArray[4]);
+    EXPECT_EQ(host->sound().playingCount(), 1);
+    EXPECT_EQ(host->sound().music()->volume(), p.musicVol) << "not left faded";
+}
+
+TEST_F(PlayerTest, StopWhileATrackLoadsKeepsItStopped) {
+    start();
+    auto& p = player();
+    p.FnextMusic("x");
+    tap("ground_mc/ground_mc/home_btn");  // STOP before the answer
+    host->runTicks(10);
+    EXPECT_EQ(host->sound().music(), nullptr) << "the answer starts nothing";
+    EXPECT_FALSE(p.musicPlaying);
+    EXPECT_EQ(el("ground_mc/ground_mc/home_btn")->asClip()->currentFrame(), 2);
+    const std::string shown = text("title_mc/title_mc_/time_txt");
+    host->advanceMs(3000);
+    EXPECT_EQ(text("title_mc/title_mc_/time_txt"), shown) << "the clock waits";
+    tap("ground_mc/ground_mc/home_btn");  // PLAY: the loaded track from its start
+    ASSERT_NE(host->sound().music(), nullptr);
+    EXPECT_EQ(lastPlayed(), p.musicListArray[static_cast<size_t>(track() - 1)]);
+    EXPECT_LT(host->sound().music()->positionMs(), 100);
+    EXPECT_EQ(host->sound().playingCount(), 1);
+}
+
+TEST_F(PlayerTest, AnUnreadableTrackIsSkippedByTheLoopMode) {
+    start();
+    auto& p = player();
+    p.nowTracNum = 2;
+    p.FmusicPlay();
+    host->tick();
+    const std::string broken = p.musicListArray[2];  // position 3 plays track 3
+    host->sound().failPaths.insert(platform::package()->path(p.musicPath + "/" + broken));
+    tap("ground_mc/ground_mc/next_btn");
+    host->runTicks(20);
+    EXPECT_EQ(track(), 4) << "the broken track is passed over";
+    ASSERT_NE(host->sound().music(), nullptr);
+    EXPECT_EQ(lastPlayed(), p.musicListArray[3]);
+    EXPECT_EQ(text("title_mc/title_mc_/title_txt").substr(0, 3), "4. ") << "title and sound agree";
+    EXPECT_TRUE(p.musicPlaying);
+}
+
+TEST_F(PlayerTest, WhenNoTrackLoadsTheMusicStopsAndPlayTriesTheCurrentOneAgain) {
+    start();
+    auto& p = player();
+    host->sound().failAll = true;
+    tap("ground_mc/ground_mc/next_btn");
+    host->runTicks(30);
+    EXPECT_EQ(host->sound().music(), nullptr);
+    EXPECT_FALSE(p.musicPlaying);
+    EXPECT_EQ(el("ground_mc/ground_mc/home_btn")->asClip()->currentFrame(), 2) << "the stopped look";
+    int loads = 0;
+    for (auto& line : host->sound().log) loads += line.rfind("loadMusic", 0) == 0;
+    EXPECT_LE(loads, 1 + 6) << "each track of the list tried once, then it stops";
+    const int current = track();
+    EXPECT_EQ(text("title_mc/title_mc_/title_txt").substr(0, 3), std::to_string(current) + ". ");
+
+    host->sound().failAll = false;
+    tap("ground_mc/ground_mc/home_btn");  // PLAY: the current (failed) track again, not the one before
+    host->runTicks(2);
+    ASSERT_NE(host->sound().music(), nullptr);
+    EXPECT_EQ(track(), current);
+    EXPECT_EQ(lastPlayed(), p.musicListArray[static_cast<size_t>(current - 1)]);
+    EXPECT_TRUE(p.musicPlaying);
 }
 
 }  // namespace

@@ -25,7 +25,11 @@ TEST_F(NightRun, EightHoursOfSnowAndTapsLeaveNothingBehind) {
     tap(centre(sw), 0);  // snow again
 
     long peakFlakes = 0;
+#if defined(__SANITIZE_ADDRESS__)
+    const int kHours = 2;  // the sanitizer build runs several times slower; a pile-up shows within hours
+#else
     const int kHours = 8;
+#endif
     for (int minute = 0; minute < kHours * 60; ++minute) {
         // A few taps a minute anywhere on the screen, some held, some dragged.
         for (int i = 0; i < 3; ++i) {
@@ -43,6 +47,10 @@ TEST_F(NightRun, EightHoursOfSnowAndTapsLeaveNothingBehind) {
 
     if (!hub().snowDownStatus) tap(centre(sw), 0);
     toStars();
+    // Taps may have left nature sounds on: switched off as the sleep timer would.
+    player().Ffire_off();
+    player().FfootPrint_off();
+    player().Friver_off();
     host->runTicks(30);
     EXPECT_EQ(snow::liveCount(), 0);
     EXPECT_EQ(fade::runningCount(), 0);

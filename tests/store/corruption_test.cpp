@@ -103,7 +103,6 @@ const Damage kDamages[] = {
          EXPECT_EQ(pragmaResult(db, "PRAGMA quick_check"), "ok") << "the light check misses it";
          EXPECT_NE(pragmaResult(db, "PRAGMA integrity_check"), "ok");
      }},
-    {"truncated to 0 bytes", [](const fs::path& db) { fs::resize_file(db, 0); }},
     {"truncated to 100 bytes", [](const fs::path& db) { fs::resize_file(db, 100); }},
     {"truncated to 4095 bytes", [](const fs::path& db) { fs::resize_file(db, 4095); }},
     {"not a database", [](const fs::path& db) { writeFile(db, "volume=1\n" + garbage(5000)); }},
@@ -235,6 +234,54 @@ TEST(DamagedStoreLog, LogWithoutItsDatabaseIsNotReplayed) {
     EXPECT_FALSE(p.open("rerede_RewardData_075").read("musicVol"));
     ASSERT_EQ(diag.lines.size(), 1u);
     EXPECT_NE(diag.lines[0].find("has no database"), std::string::npos) << diag.lines[0];
+}
+
+// A kill during the very first open leaves an empty file: that is a new store, not damage.
+TEST(EmptyStoreFile, IsANewStore) {
+    TempDir dir;
+    writeFile(dir.db(), "");
+    Lines diag;
+    {
+        SqliteStoreProvider p(dir.db(), diag.sink());
+        ASSERT_TRUE(p.persistent());
+        EXPECT_FALSE(p.open("rerede_RewardData_075").read("musicVol"));
+        p.open("rerede_RewardData_075").write("musicVol", 0.4);
+        ASSERT_TRUE(p.open("rerede_RewardData_075").flush());
+    }
+    EXPECT_TRUE(diag.lines.empty()) << diag.lines.front();
+    for (const auto& name : entries(dir.path())) EXPECT_EQ(name.find("corrupt"), std::string::npos) << name;
+    SqliteStoreProvider again(dir.db());
+    EXPECT_EQ(readAs<double>(again.open("rerede_RewardData_075"), "musicVol"), 0.4);
+}
+
+// A stale shared-memory index that is not a plain file is moved away like a broken log;
+// the database and its values stay, and the stores are on disk again.
+TEST(DamagedStoreShm, NonRegularIndexIsSetAside) {
+    const std::pair<const char*, std::function<void(const fs::path&)>> kinds[] = {
+        {"directory", [](const fs::path& f) { fs::create_directory(f); }},
+        {"fifo", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }},
+    };
+    for (const auto& [kind, make] : kinds) {
+        SCOPED_TRACE(kind);
+        TempDir dir;
+        fillStore(dir.db());
+        const fs::path shm = dir.db().string() + "-shm";
+        fs::remove(shm);
+        make(shm);
+        for (int start = 0; start < 2; ++start) {
+            Lines diag;
+            SqliteStoreProvider p(dir.db(), diag.sink());
+            ASSERT_TRUE(p.persistent()) << (diag.lines.empty() ? "" : diag.lines.back());
+            EXPECT_EQ(readAs<double>(p.open("rerede_RewardData_075"), "musicVol"), 0.3);
+            if (start == 0) {
+                ASSERT_EQ(diag.lines.size(), 1u);
+                EXPECT_TRUE(std::regex_search(diag.lines[0], std::regex(R"(stores\.db-shm\.corrupt-\d{8}-\d{6})")))
+                    << diag.lines[0];
+            } else {
+                EXPECT_TRUE(diag.lines.empty()) << "the next start is clean: " << diag.lines.front();
+            }
+        }
+    }
 }
 
 TEST(StoreFallback, UnwritablePlaceGivesMemoryStores) {

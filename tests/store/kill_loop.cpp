@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <poll.h>
 #include <ctime>
 #include <random>
 #include <string>
@@ -56,6 +57,27 @@ std::int64_t drain(int fd, std::int64_t last, KillRun& run, bool& sawDiagnostic)
     return last;
 }
 
+// Waits (up to 10 s) for the first flush the child reports.
+bool firstReport(int fd, std::int64_t& last, KillRun& run, bool& sawDiagnostic) {
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        int r = ::poll(&p, 1, 10'000);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        std::int64_t v;
+        ssize_t n = ::read(fd, &v, sizeof v);
+        if (n < 0 && errno == EINTR) continue;
+        if (n != sizeof v) return false;
+        if (v == kDiagnostic) {
+            sawDiagnostic = true;
+            continue;
+        }
+        last = v;
+        ++run.flushes;
+        return true;
+    }
+}
+
 }  // namespace
 
 KillRun runKillLoop(const std::filesystem::path& db, int kills, unsigned seed) {
@@ -81,14 +103,18 @@ KillRun runKillLoop(const std::filesystem::path& db, int kills, unsigned seed) {
         }
         ::close(fds[1]);
         if (pid < 0) return ::close(fds[0]), fail("fork"), run;
+        // The kill clock starts at the child's first report, so that a loaded machine (slow
+        // to start the child) still kills writers, not processes still opening the file.
+        bool childDiagnostic = false;
+        std::int64_t reported = last;
+        if (!firstReport(fds[0], reported, run, childDiagnostic)) fail("the writer never reported a flush");
         timespec wait{0, delayUs(rng) * 1000L};
         ::nanosleep(&wait, nullptr);
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
         ++run.kills;
-        bool childDiagnostic = false;
-        std::int64_t reported = drain(fds[0], last, run, childDiagnostic);
+        reported = drain(fds[0], reported, run, childDiagnostic);
         ::close(fds[0]);
         if (childDiagnostic) fail("the writer saw a diagnostic");
 

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
+
+#include "platform/clock.h"
 #include "platform/sqlite_store.h"
+#include "platform/timer.h"
 #include "support.h"
 
 using namespace platform;
@@ -106,6 +111,48 @@ TEST_F(SqliteStore, FlushRefusedKeepsValuesAndRetries) {
 
     EXPECT_TRUE(s.flush()) << "the pending value is written on the next flush";
     EXPECT_EQ(readAs<double>(provider()->open("main"), "musicVol"), 0.5);
+    ASSERT_EQ(diag.lines.size(), 1u);
+    EXPECT_NE(diag.lines[0].find("after a retry"), std::string::npos) << diag.lines[0];
+    diag.lines.clear();
+}
+
+// A second copy of the app holding the write lock: a flush (one per pointer move of a
+// volume drag) waits a few milliseconds at most, and the value is written by a retry on
+// the main loop's timers once the lock is free, with no further write.
+TEST_F(SqliteStore, LockedFlushDoesNotBlockAndIsRetriedByTheTimers) {
+    VirtualClock clock;
+    TimerService timers(clock);
+    setDefaultTimers(&timers);
+    {
+        auto p = provider();
+        LocalStore& s = p->open("main");
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(dir.db().c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+        double longest = 0;
+        for (int move = 0; move < 20; ++move) {
+            s.write("musicVol", move / 20.0);
+            auto t0 = std::chrono::steady_clock::now();
+            EXPECT_FALSE(s.flush());
+            longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        }
+        EXPECT_LT(longest, 250.0) << "a refused flush must not hold the frame loop";
+        EXPECT_EQ(diag.lines.size(), 1u) << "one line for the whole refused run";
+
+        clock.advance(SqliteStoreProvider::kRetryMs);
+        timers.runDue();
+        EXPECT_EQ(timers.activeCount(), 1) << "still locked: the retry stays armed";
+
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        clock.advance(SqliteStoreProvider::kRetryMs);
+        timers.runDue();
+        EXPECT_EQ(timers.activeCount(), 0) << "written: the retry stops";
+        EXPECT_EQ(readAs<double>(provider()->open("main"), "musicVol"), 19 / 20.0);
+    }
+    setDefaultTimers(nullptr);
+    diag.lines.clear();
 }
 
 // Rows put in directly, as a damaged or foreign writer could leave them.

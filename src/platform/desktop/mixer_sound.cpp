@@ -202,7 +202,7 @@ public:
             tail = Mix_QuickLoad_RAW(chunk_->abuf + offset, chunk_->alen - offset);
             play = tail;
         }
-        const int c = Mix_PlayChannel(-1, play, std::max(1, loops) - 1);
+        const int c = Mix_PlayChannel(-1, play, loops < 1 ? -1 : loops - 1);
         if (c < 0 || c >= kChannels) {
             if (tail) Mix_FreeChunk(tail);
             std::fprintf(stderr, "lullora: no free sound channel: %s\n", Mix_GetError());

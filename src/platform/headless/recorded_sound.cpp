@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "platform/common/audio_length.h"
 #include "platform/main_queue.h"
@@ -23,7 +24,7 @@ std::string num(double v) {
 class RecordedSound::Channel : public SoundChannel, public std::enable_shared_from_this<Channel> {
 public:
     Channel(RecordedSound& sys, std::string name, double length, double start, int loops)
-        : sys_(sys), name_(std::move(name)), length_(length), start_(start), loops_(std::max(1, loops)),
+        : sys_(sys), name_(std::move(name)), length_(length), start_(start), loops_(loops < 1 ? 0 : loops),
           begun_(sys.clock_.nowMs()) {}
     void stop() override {
         if (!playing_) return;
@@ -39,7 +40,11 @@ public:
         sys_.log.push_back("volume " + name_ + " " + num(v));
     }
     double volume() const override { return volume_; }
-    double endsAt() const { return begun_ + std::max(0.0, length_ - start_) * loops_; }
+    const std::string& name() const { return name_; }
+    double endsAt() const {
+        if (loops_ == 0) return std::numeric_limits<double>::infinity();  // until stopped
+        return begun_ + std::max(0.0, length_ - start_) * loops_;
+    }
     void end() {
         playing_ = false;
         stoppedAt_ = length_;
@@ -74,7 +79,8 @@ public:
     std::shared_ptr<SoundChannel> play(double startMs, int loops) override {
         if (music_)
             if (auto old = sys_.music_.lock()) old->stop();
-        sys_.log.push_back("play " + name_ + " from " + num(startMs) + " x" + std::to_string(loops));
+        sys_.log.push_back("play " + name_ + " from " + num(startMs) +
+                           (loops < 1 ? std::string(" looped") : " x" + std::to_string(loops)));
         auto ch = std::make_shared<Channel>(sys_, name_, length_, std::max(0.0, startMs), loops);
         sys_.channels_.push_back(ch);
         if (music_) sys_.music_ = ch;
@@ -94,7 +100,14 @@ void RecordedSound::load(const std::string& path, bool music, Done done) {
     std::shared_ptr<Sound> sound;
     if (!failAll && !failPaths.count(path))
         if (auto len = audioLengthMs(path)) sound = std::make_shared<Clip>(*this, fileName(path), *len, music);
-    mainQueue().post([done = std::move(done), sound] { done(sound); });
+    auto answer = [done = std::move(done), sound] { done(sound); };
+    if (deferLoads) pending_.push_back(std::move(answer));
+    else mainQueue().post(std::move(answer));
+}
+
+void RecordedSound::answerLoads() {
+    for (auto& a : pending_) mainQueue().post(std::move(a));
+    pending_.clear();
 }
 
 void RecordedSound::loadMusic(const std::string& path, Done done) { load(path, true, std::move(done)); }
@@ -121,6 +134,13 @@ int RecordedSound::playingCount() const {
     int n = 0;
     for (auto& ch : channels_)
         if (ch->playing()) ++n;
+    return n;
+}
+
+int RecordedSound::playingCount(const std::string& file) const {
+    int n = 0;
+    for (auto& ch : channels_)
+        if (ch->playing() && ch->name() == file) ++n;
     return n;
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <functional>
 #include <vector>
 
 #include "platform/clock.h"
@@ -27,9 +28,15 @@ public:
     // Loads of these paths (or of every path when failAll) fail.
     std::set<std::string> failPaths;
     bool failAll = false;
+    // While set, loads wait unanswered until answerLoads() (a slow device's file reads).
+    bool deferLoads = false;
+    void answerLoads();
+    int pendingLoads() const { return static_cast<int>(pending_.size()); }
 
     // Channels playing now.
     int playingCount() const;
+    // Channels playing now of the sound file named `file` ("fire.mp3").
+    int playingCount(const std::string& file) const;
     // The music channel playing now, or nullptr.
     SoundChannel* music() const;
 
@@ -43,6 +50,7 @@ private:
     const Clock& clock_;
     std::vector<std::shared_ptr<Channel>> channels_;  // playing channels live on unheld, as on a device
     std::weak_ptr<Channel> music_;
+    std::vector<std::function<void()>> pending_;
 };
 
 }  // namespace platform::headless

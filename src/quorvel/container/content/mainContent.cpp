@@ -5,9 +5,11 @@
 #include "SolutionMain.h"
 #include "quorvel/container/content/clickArea.h"
 #include "quorvel/container/content/mainTotalEvent.h"
+#include "quorvel/container/content/natureVol.h"
 #include "quorvel/container/content/playMusicEffectSnd.h"
 #include "quorvel/container/content/snowMotion.h"
 #include "quorvel/container/content/stageUiControl.h"
+#include "quorvel/container/content/treeVol.h"
 #include "platform/random.h"
 
 namespace quorvel::container::content {
@@ -81,7 +83,10 @@ namespace quorvel::container::content {
 
 void mainContent::FmusicLoadComplete() {
     playMusicEffectSndObj->removeListener("musicLoadComplete", scene::ListenerKey::of(this, &mainContent::FmusicLoadComplete));
-    // treeVol and natureVol are created here once they exist.
+    treeVolObj = std::make_shared<treeVol>();
+    treeVolObj->FtreeVol(content);
+    natureVolObj = std::make_shared<natureVol>();
+    natureVolObj->FnatureVol(content);
 }
 
 }  // namespace quorvel::container::content

@@ -84,7 +84,9 @@ double instantMs(const platform::IntList& t) {
 
 }  // namespace
 
-playMusicEffectSnd::playMusicEffectSnd() = default;
+playMusicEffectSnd::playMusicEffectSnd() {
+    for (const char* e : {"fire", "footPrint", "river", "rain", "wave"}) effects[e];
+}
 playMusicEffectSnd::~playMusicEffectSnd() = default;
 
 // ---------------------------------------------------------------- helpers
@@ -189,11 +191,9 @@ void playMusicEffectSnd::FplayMusicEffectSnd(std::shared_ptr<scene::Clip> root) 
 
     effectAry = SolutionMain::themeEffectObject[SolutionMain::themeName];
     if (auto v = platform::readAs<double>(*cookieObject, storeKeys::musicVol)) musicVol = *v;
-    for (auto& effect : effectAry) {
-        const std::string key = storeKeys::effectVol(effect);
-        effectVol[key] = platform::readAs<double>(*cookieObject, key).value_or(1.0);
-    }
-    // The effects' inputs attach here once the nature sounds exist.
+    for (auto& e : effectAry)
+        if (auto v = platform::readAs<double>(*cookieObject, storeKeys::effectVol(e))) effect(e).Vol = *v;
+    attachEffectInputs();
 
     musicPlaying = true;
     FmusicPlay();
@@ -214,7 +214,7 @@ void playMusicEffectSnd::FplayMusicEffectSnd(std::shared_ptr<scene::Clip> root) 
     listen(next, scene::ev::release, kNextRelease, &playMusicEffectSnd::FnextUp);
     listen(next, scene::ev::leave, kNextLeave, &playMusicEffectSnd::FnextUp);
     listen(content->child("roop_mc"), scene::ev::press, kRoopPress, &playMusicEffectSnd::FroopControl);
-    // Santa's and the reindeer's inputs attach here with the nature sounds.
+    if (SolutionMain::themeName == "rerede") attachSantaInputs();
 }
 
 void playMusicEffectSnd::startupDecision() {
@@ -419,12 +419,25 @@ void playMusicEffectSnd::FmusicPlay() {
     auto* pkg = platform::package();
     if (!sound || !pkg) return;
     const unsigned serial = ++loadSerial_;
+    musicPlaying = true;  // the look is "playing" from the request on; a STOP before the answer wins
     std::weak_ptr<scene::Element> self = weak_from_this();
     sound->loadMusic(pkg->path(musicPath + "/" + file), [self, serial](std::shared_ptr<platform::Sound> s) {
         auto me = std::static_pointer_cast<playMusicEffectSnd>(self.lock());
         // Only the newest request may start: a superseded load's answer starts nothing.
-        if (!me || serial != me->loadSerial_ || !s) return;
+        if (!me || serial != me->loadSerial_) return;
+        if (!s) return me->FloadFailed();
+        me->failedLoadsInRow_ = 0;
         me->snd = s;
+        if (!me->musicPlaying) {
+            // Stopped while it loaded: ready at its start, the clock shown but not running.
+            me->sh = nullptr;
+            me->position = 0;
+            me->FtimeCheck(static_cast<int>(s->lengthMs() / 1000));
+            me->timer->stop();
+            me->dispatch("musicLoadComplete");
+            me->FsetList();
+            return;
+        }
         me->sh = s->play(0, 1);
         me->FconVol(me->musicVol);
         std::weak_ptr<scene::Element> w = me;
@@ -441,9 +454,28 @@ void playMusicEffectSnd::FmusicPlay() {
     });
 }
 
+// The current track could not be loaded. It stays the current one (its title shows, PLAY
+// tries it again); the music moves on to the next track by the loop mode, and stops when
+// no track of the list can be loaded.
+void playMusicEffectSnd::FloadFailed() {
+    snd = nullptr;
+    sh = nullptr;
+    position = 0;
+    if (timer) timer->stop();
+    if (++failedLoadsInRow_ >= std::max(1, totalMusicLen)) {
+        std::fprintf(stderr, "lullora: music: no track of the list can be loaded; the music stops\n");
+        failedLoadsInRow_ = 0;
+        musicPlaying = false;
+        showFrame(inner("home_btn"), 2);
+        return;
+    }
+    if (!musicPlaying) return;
+    FnextMusic("load_failed");
+}
+
 void playMusicEffectSnd::FconVol(double v) {
     st = v;
-    if (sh) sh->setVolume(v);
+    if (sh) sh->setVolume(musicVolumeOf(v));
 }
 
 void playMusicEffectSnd::FnextMusic(const std::string& request) {
@@ -479,6 +511,7 @@ void playMusicEffectSnd::FprevMusic() {
 
 void playMusicEffectSnd::FmusicCon(const std::string& command) {
     if (command == "STOP") {
+        musicPlaying = false;
         showFrame(inner("home_btn"), 2);
         if (sh) {
             position = sh->positionMs();
@@ -490,6 +523,12 @@ void playMusicEffectSnd::FmusicCon(const std::string& command) {
         return;
     }
     showFrame(inner("home_btn"), 1);
+    musicPlaying = true;
+    if (!snd) {  // the current track has not loaded (it failed or was never asked for): ask again
+        FmusicPlay();
+        notice("music_play");
+        return;
+    }
     if (snd) {
         if (sh) {  // never two copies of the music
             sh->onEnd = nullptr;
@@ -511,10 +550,14 @@ void playMusicEffectSnd::FmusicCon(const std::string& command) {
 
 void playMusicEffectSnd::FmusicFadeOut(const std::string& state) {
     // A request while a fade runs is dropped; the running fade finishes and changes the
-    // track once, so the music is never left at a faded volume.
-    if (fading_) return;
+    // track once, so the music is never left at a faded volume. A row chosen meanwhile is
+    // what the fade ends in: the chosen row plays.
+    if (fading_) {
+        if (state == "click") fadeState = state;
+        return;
+    }
     fading_ = true;
-    fadeOutVolNum = musicVol;
+    fadeOutVolNum = musicVolumeOf(musicVol);
     fadeState = state;
     addTick(scene::ListenerKey::of(this, static_cast<unsigned long>(kFadeTick)), [this] {
         fadeOutVolNum -= 0.2;

@@ -1,7 +1,8 @@
 #pragma once
 // The music player: the track catalogue and play order, the row strip, the loop mode,
 // playing, fading and changing tracks, stop and resume, and the running time display.
-// It also holds the local stores for every controller.
+// It also holds the local stores for every controller, and plays the nature sound effects
+// switched by touching the scene (the effect methods live in playMusicEffectSnd_nature.cpp).
 #include <map>
 #include <memory>
 #include <string>
@@ -35,6 +36,7 @@ public:
     // --- playing
     void FmusicPlay();
     void FconVol(double v);
+    void FloadFailed();
     void FnextMusic(const std::string& request = "");
     void FprevMusic();
     void FmusicCon(const std::string& command);
@@ -58,6 +60,62 @@ public:
     enum class ButtonTick { homeShrink, homeGrow, prevReturn, nextReturn };
     void startButtonTick(ButtonTick t);
     void stopButtonTick(ButtonTick t);
+
+    // --- nature sound effects: toggles (with a notice), switch-offs (no notice)
+    void Ffire();
+    void FfootPrint();
+    void Friver();
+    void Frain();
+    void Fwave();
+    void Ffire_off();
+    void FfootPrint_off();
+    void Friver_off();
+    void Frain_off();
+    void Fwave_off();
+    // The toggle and the switch-off of an effect by its name (unknown names do nothing).
+    void FtoggleEffect(const std::string& e);
+    void FeffectOff(const std::string& e);
+    void FplayEffect(const std::string& e);
+    // Re-arm ticks of the effects' clips.
+    void FfireStateTime();
+    void FfootPrintStateTime();
+    void FriverStateTime();
+    void FrainStateTime();
+    void FwaveStateTime();
+    void FeffectStateTimeFn(const std::string& e);
+    // Tap test on the river and wave buttons.
+    void FriverDown();
+    void FriverUp();
+    void FwaveDown();
+    void FwaveUp();
+    // Touch sounds: the animals on the ice, Santa and his reindeer.
+    void FiceDown();
+    void FsantaDown();
+    void FhorseDown();
+    // Applies eVol (clamped as used) to the effect's channel.
+    void FapplyEffectVol(const std::string& e);
+    // Volumes as used: music 0 to 1, effects 0 to 2, anything not finite is 1.
+    static double musicVolumeOf(double stored);
+    static double effectVolumeOf(double stored);
+
+    // One effect's state; the fields are named as the endings of the effect fields.
+    struct NatureEffect {
+        std::shared_ptr<platform::Sound> snd;        // loaded once
+        std::shared_ptr<platform::SoundChannel> sh;  // the loop now playing
+        double St = 1;                               // the volume applied to sh
+        double Vol = 1;                              // 0 to 2, stored
+        bool State = false;                          // switched on
+        bool Loaded = false;
+        bool EffectSndcanState = true;               // the re-arm lock is open
+        int EffectFrameNum = 0;
+        bool loading = false;                        // a load of the file is pending
+    };
+    // By effect name: all five effects exist in every build.
+    std::map<std::string, NatureEffect> effects;
+    NatureEffect& effect(const std::string& e) { return effects[e]; }
+    std::string effectPath = "music/effect";
+    int effectCanDelayFrameNum = 30;
+    double waveMouseDownPosiX = 0, waveMouseDownPosiY = 0;
 
     // --- the unlock state at start
     void FsetPremiumMode();
@@ -108,7 +166,6 @@ public:
     bool musicPlaying = false;
     bool liveModeState = false;
     std::vector<std::string> effectAry;
-    std::map<std::string, double> effectVol;  // "fireVol" -> 1, ...
 
     platform::LocalStore* cookieObject = nullptr;
     platform::LocalStore* cookieObject_notice = nullptr;
@@ -124,9 +181,17 @@ private:
     void tick(int tag, void (playMusicEffectSnd::*fn)());
     void untick(int tag);
     void notice(const std::string& kind);
+    void attachEffectInputs();
+    void attachSantaInputs();
+    scene::Clip* effectClip(const std::string& e) const;
+    void startEffectLoop(const std::string& e);
+    void idleSync(const std::string& e);
+    void tapDown(const std::string& e);
+    void tapUp(const std::string& e, bool over);
 
     bool fading_ = false;
     unsigned loadSerial_ = 0;
+    int failedLoadsInRow_ = 0;
 };
 
 }  // namespace quorvel::container::content

@@ -32,7 +32,7 @@ bool shown(const scene::Element* e) {
 bool over(scene::Element* target, scene::Point p) { return target && shown(target) && target->hitTestPoint(p); }
 
 // The press a control would get from the finger, handed on to it alone: its own press
-// handler runs (fire and footsteps toggle, the letter opens, the moon starts its drag).
+// handler runs (the letter opens, the moon starts its drag).
 void pressOn(scene::Element* target, scene::Point p) {
     scene::Event e;
     e.type = scene::ev::press;
@@ -115,8 +115,8 @@ void snowMotion::FtouchEvent(snow& flake) {
             }
         }
         if (scene::Element* letter = inner("latter_box"); over(letter, p)) pressOn(letter, p);
-        if (scene::Element* fire = content->find("ground_mc/fire_mc"); over(fire, p)) pressOn(fire, p);
-        if (scene::Element* foot = content->find("ground_mc/footPrint_mc"); over(foot, p)) pressOn(foot, p);
+        if (over(content->find("ground_mc/fire_mc"), p) && music) music->Ffire();
+        if (over(content->find("ground_mc/footPrint_mc"), p) && music) music->FfootPrint();
         if (scene::Element* rows = content->find("ground_mc/list_set_mc"); rows && music) {
             const int n = std::min(music->totalMusicLen, rows->numChildren());
             for (int i = 0; i < n; ++i) {
