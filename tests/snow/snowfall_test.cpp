@@ -184,6 +184,22 @@ TEST_F(Snowfall, PrevAndNextThroughAFlakeChangeTheTrackAndTheButtonReturns) {
     }
 }
 
+TEST_F(Snowfall, AFlakeOverTheFireOrTheFootprintsTogglesThatLoop) {
+    quiet();
+    for (const char* effect : {"fire_mc", "footPrint_mc"}) {
+        SCOPED_TRACE(effect);
+        auto* e = clip(std::string("ground_mc/") + effect);
+        ASSERT_EQ(e->currentFrame(), 1);
+        const int channels = host->sound().playingCount();
+        const scene::Point p = centre(*e);
+        flakeOver(p);
+        tap(p);
+        host->runTicks(2);
+        EXPECT_EQ(host->sound().playingCount(), channels + 1);
+        EXPECT_EQ(e->currentFrame(), 2);
+    }
+}
+
 TEST_F(Snowfall, AHighFlakeOverTheMoonHandsThePressToTheMoon) {
     quiet();
     scene::Element* moon = root().child("moon_mc");
