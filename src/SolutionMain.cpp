@@ -40,6 +40,7 @@ bool SolutionMain::ytube_mode = false;
 std::string SolutionMain::version, SolutionMain::version1, SolutionMain::version2;
 std::string SolutionMain::cookieName = "rerede_RewardData_075";
 std::string SolutionMain::cookieNameNotice = "rerede_notice_001";
+std::string SolutionMain::updateUrl;
 
 void SolutionMain::FsetSettings(const std::string& theme) {
     stageContentObj = nullptr;
@@ -61,6 +62,7 @@ void SolutionMain::FsetSettings(const std::string& theme) {
     version.clear();
     version1.clear();
     version2.clear();
+    updateUrl.clear();
     FformStoreNames();
 }
 
@@ -150,7 +152,7 @@ void SolutionMain::Fshutdown() {
 
 void SolutionMain::FmainLoaded() {
     g_stageContent->removeListener("mainLoaded", scene::ListenerKey::of(&g_stageContent, 1ul));
-    // The update check starts here once it exists.
+    FupdateRequest();
 }
 
 void SolutionMain::FsetEvent() {

@@ -39,6 +39,8 @@ public:
     static std::string version, version1, version2;
     static std::string cookieName;
     static std::string cookieNameNotice;
+    // The maker's server the version file is fetched from (https); "" sends no request.
+    static std::string updateUrl;
 
     // The whole start-up: settings, device profile, the stage content (which loads the
     // scene and creates the controllers), window and input. The only entry point.
@@ -62,7 +64,11 @@ public:
     // The platform's Back key code.
     static constexpr int kBackKey = 16777238;
 
+    // Reads the version file's text and opens the update letter when a newer version is out.
+    static void FversionCheck(const std::string& body);
+
 private:
     static void FmainLoaded();
+    static void FupdateRequest();
     static void FformStoreNames();
 };

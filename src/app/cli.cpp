@@ -16,10 +16,24 @@ std::optional<long> parseNumber(const std::string& s, long lo, long hi) {
 std::optional<std::pair<int, int>> parseSize(const std::string& s) {
     auto x = s.find('x');
     if (x == std::string::npos) return std::nullopt;
-    auto w = parseNumber(s.substr(0, x), 1, 16384), h = parseNumber(s.substr(x + 1), 1, 16384);
+    auto w = parseNumber(s.substr(0, x), 1, kMaxSide), h = parseNumber(s.substr(x + 1), 1, kMaxSide);
     if (!w || !h) return std::nullopt;
     return std::pair<int, int>{static_cast<int>(*w), static_cast<int>(*h)};
 }
+
+bool looksLikeSize(const std::string& s) {
+    auto x = s.find('x');
+    if (x == std::string::npos || x == 0 || x + 1 == s.size()) return false;
+    for (size_t i = 0; i < s.size(); ++i)
+        if (i != x && (s[i] < '0' || s[i] > '9')) return false;
+    return true;
+}
+
+namespace {
+std::string sizeError(const std::string& flag, const std::string& v) {
+    return flag + " wants WxH with each side from 1 to " + std::to_string(kMaxSide) + ", not " + v;
+}
+}  // namespace
 
 std::string usage() {
     return "Usage: lullora [options]\n"
@@ -32,9 +46,17 @@ std::string usage() {
            "  --frames N             ticks before the screenshot (default 1); in a window,\n"
            "                         the scene holds still after N ticks (for comparisons)\n"
            "  --seed N               random seed (default: from the clock; screenshots use 1)\n"
-           "  --stats                print start-up and frame figures\n"
+           "  --stats                print start-up figures, where the controls are, and\n"
+           "                         once a second the music, the effects and the volumes\n"
+           "  --input FILE           with --screenshot: run a script of presses and keys first\n"
+           "                         (press X Y; move X Y; release X Y; wait TICKS; key NAME)\n"
+           "  --wind-down MINUTES    fade the sounds out over the sleep timer's last minutes\n"
+           "                         (0 to 180, kept for later runs; 0 turns it off)\n"
+           "  --update-url URL       check this server (https://host[:port]) for a newer\n"
+           "                         version at start; no check without it\n"
            "  --help, --version\n"
-           "Keys: F11 full screen, Escape quits.\n";
+           "Keys: Space play / stop, Left / Right previous / next track, Up / Down music volume,\n"
+           "L loop mode, F11 full screen, Escape quits.\n";
 }
 
 ParseResult parse(int argc, const char* const* argv) {
@@ -53,17 +75,18 @@ ParseResult parse(int argc, const char* const* argv) {
         else if (a == "--version") o.version = true;
         else if (a == "--windowed") {
             o.windowed = true;
-            if (i + 1 < argc) {
-                if (auto s = parseSize(argv[i + 1])) {
+            if (i + 1 < argc && looksLikeSize(argv[i + 1])) {
+                if (auto s = parseSize(argv[++i])) {
                     o.windowWidth = s->first;
                     o.windowHeight = s->second;
-                    ++i;
+                } else {
+                    r.error = sizeError(a, argv[i]);
                 }
             }
         } else if (a == "--screen") {
             if (auto v = need(i, a)) {
                 o.screen = parseSize(*v);
-                if (!o.screen) r.error = "--screen wants WxH, not " + *v;
+                if (!o.screen) r.error = sizeError(a, *v);
             }
         } else if (a == "--lang") {
             if (auto v = need(i, a)) o.language = *v;
@@ -88,12 +111,26 @@ ParseResult parse(int argc, const char* const* argv) {
                 if (!n) r.error = "--seed wants a whole number, not " + *v;
                 else o.seed = static_cast<unsigned long>(*n);
             }
+        } else if (a == "--wind-down") {
+            if (auto v = need(i, a)) {
+                auto n = parseNumber(*v, 0, 180);
+                if (!n) r.error = "--wind-down wants minutes from 0 to 180, not " + *v;
+                else o.windDown = static_cast<int>(*n);
+            }
+        } else if (a == "--update-url") {
+            if (auto v = need(i, a)) {
+                if (v->rfind("https://", 0) != 0 || v->size() <= 8) r.error = "--update-url wants an https:// address, not " + *v;
+                else o.updateUrl = *v;
+            }
+        } else if (a == "--input") {
+            if (auto v = need(i, a)) o.input = *v;
         } else if (a == "--stats") {
             o.stats = true;
         } else {
             r.error = "unknown option " + a;
         }
     }
+    if (r.error.empty() && !o.input.empty() && o.screenshot.empty()) r.error = "--input needs --screenshot";
     return r;
 }
 

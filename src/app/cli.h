@@ -18,6 +18,9 @@ struct Options {
     unsigned long seed = 0;                     // random source (0: from the clock; a screenshot uses 1)
     bool framesGiven = false;                   // --frames was given
     bool stats = false;                         // print start-up and frame figures
+    int windDown = -1;                          // sleep-timer wind-down minutes to store (-1: keep)
+    std::string updateUrl;                      // the version file's server ("" = no check)
+    std::string input;                          // pointer and key script run before the screenshot
 };
 
 struct ParseResult {
@@ -27,7 +30,11 @@ struct ParseResult {
 
 ParseResult parse(int argc, const char* const* argv);
 std::string usage();
-// "WxH" with both parts positive and at most 16384.
+// The largest side a screen or window may have, in pixels.
+constexpr int kMaxSide = 8192;
+// "WxH" with both parts from 1 to kMaxSide.
 std::optional<std::pair<int, int>> parseSize(const std::string& s);
+// True when `s` has the shape of a size ("0x0", "20000x10"), whether or not it is one.
+bool looksLikeSize(const std::string& s);
 
 }  // namespace app

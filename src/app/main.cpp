@@ -1,13 +1,19 @@
 // The executable: flags, device facts, then the desktop window or the headless screenshot.
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <unistd.h>
 
 #include "SolutionMain.h"
 #include "app/cli.h"
+#include "app/player_commands.h"
+#include "app/player_keys.h"
 #include "app/run_desktop.h"
 #include "platform/device.h"
 #include "platform/headless/host.h"
+#include "quorvel/container/content/moonTimer.h"
 
 namespace {
 
@@ -15,14 +21,57 @@ std::string defaultPackageDir(const char* argv0) {
     std::error_code ec;
     auto exe = std::filesystem::canonical("/proc/self/exe", ec);
     if (ec) exe = std::filesystem::absolute(argv0, ec);
-    return (exe.parent_path() / "package").string();
+    // In the build tree the package is beside the executable; installed, it is in
+    // share/lullora/package of the same prefix.
+    const auto beside = exe.parent_path() / "package";
+    const auto installed = exe.parent_path().parent_path() / "share/lullora/package";
+    if (!std::filesystem::is_directory(beside, ec) && std::filesystem::is_directory(installed, ec))
+        return installed.string();
+    return beside.string();
+}
+
+// The package must be a readable directory holding the compiled scene; "" when it is.
+std::string packageProblem(const std::string& dir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return "no app package at " + dir + " (not a directory)";
+    if (::access(dir.c_str(), R_OK | X_OK) != 0) return "the app package " + dir + " cannot be read";
+    const fs::path scene = fs::path(dir) / "main";
+    if (!fs::is_regular_file(scene, ec) || ::access(scene.c_str(), R_OK) != 0)
+        return "the app package " + dir + " has no readable scene (main)";
+    return "";
 }
 
 int screenshot(const app::Options& o, DeviceFacts facts) {
+    std::vector<platform::headless::PointerStep> steps;
+    if (!o.input.empty()) {
+        std::ifstream in(o.input);
+        if (!in) {
+            std::fprintf(stderr, "lullora: cannot read the input script %s\n", o.input.c_str());
+            return 2;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string error;
+        steps = platform::headless::parsePointerScript(text.str(), error);
+        if (!error.empty()) {
+            std::fprintf(stderr, "lullora: %s: %s\n", o.input.c_str(), error.c_str());
+            return 2;
+        }
+    }
     const int w = o.screen ? o.screen->first : 540, h = o.screen ? o.screen->second : 960;
     platform::headless::Host host({o.packageDir, w, h, o.seed ? o.seed : 1, nullptr});
     SolutionMain::FsolutionMain(facts, host.stage());
+    app::PlayerKeys keys;
     host.runTicks(std::max(1, o.frames));
+    if (!app::player::get()) {
+        // The loader has said why; a blank picture would pass for a result.
+        std::fprintf(stderr, "lullora: no screenshot: the scene in %s did not load\n", o.packageDir.c_str());
+        SolutionMain::Fshutdown();
+        return 1;
+    }
+    // The script runs once the scene is up, in stage units.
+    host.run(steps);
     const bool written = host.screenshot(o.screenshot);
     SolutionMain::Fshutdown();
     if (!written) {
@@ -50,6 +99,14 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (o.packageDir.empty()) o.packageDir = defaultPackageDir(argv[0]);
+    quorvel::container::content::moonTimer::windDownGiven = o.windDown;
+    if (std::string problem = packageProblem(o.packageDir); !problem.empty()) {
+        std::fprintf(stderr, "lullora: %s\n", problem.c_str());
+        return 1;
+    }
+    if (!o.language.empty() && !SolutionMain::minStrLanAry.count(o.language))
+        std::fprintf(stderr, "lullora: no UI language \"%s\" (ko, en, it, zh, ar, ja, es, fr): using en\n",
+                     o.language.c_str());
 
     DeviceFacts facts;
     facts.osDescription = platform::osDescription();
@@ -58,6 +115,7 @@ int main(int argc, char** argv) {
         facts.screenWidth = o.screen->first;
         facts.screenHeight = o.screen->second;
     }
+    SolutionMain::updateUrl = o.updateUrl;
     if (!o.screenshot.empty()) return screenshot(o, facts);
     return app::runDesktop(o, facts);
 }

@@ -2,27 +2,44 @@
 // Application control: exit, full screen, keep-awake, application-wide key presses.
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 namespace platform {
+
+// Key codes both backends deliver. Letters are their upper-case ASCII code.
+namespace key {
+constexpr int kSpace = 32;
+constexpr int kL = 'L';
+constexpr int kLeft = 16777234, kUp = 16777235, kRight = 16777236, kDown = 16777237;
+constexpr int kBack = 16777238;  // the phone's Back key; Escape on a desktop
+constexpr int kF11 = 16777274;
+// "space", "left", "l", "f11", "escape", ... -> its code; 0 for a name it does not know.
+int fromName(const std::string& name);
+}  // namespace key
 
 class AppControl {
 public:
     virtual ~AppControl() = default;
     virtual void exit() { exitRequested_ = true; }
     bool exitRequested() const { return exitRequested_; }
-    virtual void setFullScreen(bool) {}
-    virtual bool fullScreen() const { return false; }
+    virtual void setFullScreen(bool on) { full_ = on; }
+    virtual bool fullScreen() const { return full_; }
     virtual void setKeepAwake(bool) {}
 
     // Key-down handlers by owner; the key code is the platform's (the Back key is
     // 16777238; desktop keys map onto the same codes where they mean the same).
     void onKeyDown(const void* owner, std::function<void(int)> fn) { keys_[owner] = std::move(fn); }
     void removeKeyDown(const void* owner) { keys_.erase(owner); }
-    void keyDown(int code);
+    // A key going down; `repeat` when it is held and the system repeats it. Repeats reach
+    // the handlers only for the keys marked as repeating.
+    void keyDown(int code, bool repeat = false);
+    void setRepeating(int code) { repeating_.insert(code); }
 
 private:
     bool exitRequested_ = false;
+    bool full_ = false;
+    std::set<int> repeating_;
     std::map<const void*, std::function<void(int)>> keys_;
 };
 

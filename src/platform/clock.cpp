@@ -25,6 +25,8 @@ LocalDateTime toDateTime(std::int64_t epochSeconds, bool local) {
 
 LocalDateTime SystemClock::localNow() const { return toDateTime(epochMs() / 1000, true); }
 
+LocalDateTime ScaledClock::localNow() const { return toDateTime(epochMs() / 1000, true); }
+
 LocalDateTime VirtualClock::localNow() const { return toDateTime(epochMs() / 1000, false); }
 
 }  // namespace platform

@@ -42,6 +42,22 @@ private:
     std::int64_t epoch0_;
 };
 
+// Another clock run `rate` times as fast from now on (a window test fast-forwards its
+// timers with it; the frames keep their own pace).
+class ScaledClock : public Clock {
+public:
+    ScaledClock(const Clock& base, double rate) : base_(base), rate_(rate), start_(base.nowMs()) {}
+    double nowMs() const override { return start_ + (base_.nowMs() - start_) * rate_; }
+    std::int64_t epochMs() const override {
+        return base_.epochMs() + static_cast<std::int64_t>((base_.nowMs() - start_) * (rate_ - 1));
+    }
+    LocalDateTime localNow() const override;
+
+private:
+    const Clock& base_;
+    double rate_, start_;
+};
+
 LocalDateTime toDateTime(std::int64_t epochSeconds, bool local);
 
 }  // namespace platform

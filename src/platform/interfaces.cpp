@@ -33,4 +33,13 @@ const XmlElement* XmlElement::child(const std::string& qualifiedName) const {
     return nullptr;
 }
 
+std::string xmlNamespaceOf(const std::string& q) {
+    auto p = q.rfind('|');
+    return p == std::string::npos ? std::string() : q.substr(0, p);
+}
+
+std::string xmlQualified(const std::string& uri, const std::string& local) {
+    return uri.empty() ? local : uri + '|' + local;
+}
+
 }  // namespace platform

@@ -31,6 +31,10 @@ struct XmlElement {
     std::vector<std::unique_ptr<XmlElement>> children;
     const XmlElement* child(const std::string& qualifiedName) const;
 };
+// The namespace of a qualified name ("uri|local" -> "uri"; "" when it has none), and the
+// qualified name of `local` in namespace `uri`.
+std::string xmlNamespaceOf(const std::string& qualifiedName);
+std::string xmlQualified(const std::string& uri, const std::string& local);
 
 class XmlReader {
 public:

@@ -23,10 +23,22 @@ AppControl& app() {
 }
 void setApp(AppControl* a) { g_app = a; }
 
-void AppControl::keyDown(int code) {
+void AppControl::keyDown(int code, bool repeat) {
+    if (repeat && !repeating_.count(code)) return;
     auto copy = keys_;
     for (auto& [owner, fn] : copy)
         if (keys_.count(owner)) fn(code);
+}
+
+int key::fromName(const std::string& name) {
+    static const std::map<std::string, int> names = {
+        {"space", kSpace}, {"l", kL},   {"left", kLeft}, {"right", kRight},  {"up", kUp},
+        {"down", kDown},   {"f11", kF11}, {"escape", kBack}, {"back", kBack},
+    };
+    std::string lower;
+    for (char c : name) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    auto it = names.find(lower);
+    return it == names.end() ? 0 : it->second;
 }
 
 void MainQueue::post(std::function<void()> fn) {

@@ -46,6 +46,14 @@ public:
     virtual void loadEffect(const std::string& path, Done done) = 0;
     // A sound clip of the scene asset, by id (timeline sounds).
     virtual void playSceneSound(const std::string& id) = 0;
+
+    // A gain over everything that plays (0 to 1), on top of each channel's own volume,
+    // which keeps its value. Applied smoothly, never as a step.
+    virtual void setMasterGain(double gain) = 0;
+    virtual double masterGain() const = 0;
+    // Ramps everything to silence over `ms` and returns once it is silent, so that what
+    // stops afterwards stops without a click (the end of the app).
+    virtual void fadeOutAll(double ms) = 0;
 };
 
 SoundSystem* soundSystem();

@@ -14,7 +14,7 @@ app::ParseResult run(std::vector<const char*> args) {
 
 TEST(Cli, FlagsAndTheirValues) {
     auto r = run({"--windowed", "800x600", "--screen", "1536x2048", "--lang", "ar", "--data-dir", "/tmp/d",
-                  "--screenshot", "out.png", "--frames", "90", "--seed", "5"});
+                  "--screenshot", "out.png", "--frames", "90", "--seed", "5", "--update-url", "https://v.example:8443"});
     ASSERT_EQ(r.error, "");
     EXPECT_TRUE(r.options.windowed);
     EXPECT_EQ(r.options.windowWidth, 800);
@@ -25,24 +25,48 @@ TEST(Cli, FlagsAndTheirValues) {
     EXPECT_EQ(r.options.screenshot, "out.png");
     EXPECT_EQ(r.options.frames, 90);
     EXPECT_EQ(r.options.seed, 5u);
+    EXPECT_EQ(r.options.windDown, -1);  // not given: the stored setting stays
+    EXPECT_EQ(run({"--wind-down", "15"}).options.windDown, 15);
+    EXPECT_EQ(run({"--wind-down", "0"}).options.windDown, 0);
+    EXPECT_EQ(r.options.updateUrl, "https://v.example:8443");
 
     auto plain = run({"--windowed", "--lang", "ko"});  // no size: portrait 540x960
     ASSERT_EQ(plain.error, "");
     EXPECT_EQ(plain.options.windowWidth, 540);
     EXPECT_EQ(plain.options.windowHeight, 960);
     EXPECT_EQ(plain.options.language, "ko");
+    EXPECT_EQ(plain.options.updateUrl, "") << "no version check unless asked for";
+
+    auto largest = run({"--screen", "8192x4320", "--windowed", "--stats"});  // a size, then a flag
+    ASSERT_EQ(largest.error, "");
+    EXPECT_EQ(largest.options.screen, (std::pair<int, int>{8192, 4320}));
+    EXPECT_TRUE(largest.options.stats);
+
+    auto scripted = run({"--screenshot", "a.png", "--input", "steps.txt"});
+    ASSERT_EQ(scripted.error, "");
+    EXPECT_EQ(scripted.options.input, "steps.txt");
 }
 
 TEST(Cli, BadInputIsReportedNotGuessed) {
     struct Case { std::vector<const char*> args; const char* error; };
     const Case cases[] = {
         {{"--screen"}, "--screen needs a value"},
-        {{"--screen", "1080"}, "--screen wants WxH, not 1080"},
-        {{"--screen", "0x100"}, "--screen wants WxH, not 0x100"},
-        {{"--screen", "99999x100"}, "--screen wants WxH, not 99999x100"},
+        {{"--screen", "1080"}, "--screen wants WxH with each side from 1 to 8192, not 1080"},
+        {{"--screen", "0x100"}, "--screen wants WxH with each side from 1 to 8192, not 0x100"},
+        {{"--screen", "99999x100"}, "--screen wants WxH with each side from 1 to 8192, not 99999x100"},
+        // No screen has this many pixels: it would only cost seconds and a gigabyte.
+        {{"--screen", "16384x16384"}, "--screen wants WxH with each side from 1 to 8192, not 16384x16384"},
+        {{"--windowed", "0x0"}, "--windowed wants WxH with each side from 1 to 8192, not 0x0"},
+        {{"--windowed", "540x9000"}, "--windowed wants WxH with each side from 1 to 8192, not 540x9000"},
+        {{"--input", "steps.txt"}, "--input needs --screenshot"},
         {{"--frames", "-3"}, "--frames wants a whole number, not -3"},
         {{"--frames", "12abc"}, "--frames wants a whole number, not 12abc"},
+        {{"--wind-down"}, "--wind-down needs a value"},
+        {{"--wind-down", "181"}, "--wind-down wants minutes from 0 to 180, not 181"},
+        {{"--wind-down", "-1"}, "--wind-down wants minutes from 0 to 180, not -1"},
         {{"--bogus"}, "unknown option --bogus"},
+        {{"--update-url", "http://v.example"}, "--update-url wants an https:// address, not http://v.example"},
+        {{"--update-url", "file:///etc/passwd"}, "--update-url wants an https:// address, not file:///etc/passwd"},
     };
     for (auto& c : cases) EXPECT_EQ(run(c.args).error, c.error);
 }

@@ -7,11 +7,9 @@ app=$1 package=$2 shot=${3:-}
 work=$(mktemp -d)
 trap 'kill $app_pid $xvfb_pid 2>/dev/null || true; rm -rf "$work"' EXIT
 app_pid= xvfb_pid=
-for n in $(seq 250 299); do [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] || { disp=:$n; break; }; done
-Xvfb "$disp" -screen 0 540x960x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do [[ -e /tmp/.X11-unix/X${disp#:} ]] && break; sleep 0.1; done
-export DISPLAY=$disp SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null
+source "$(dirname "$0")/xvfb.sh"
+start_xvfb
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null
 
 "$app" --package "$package" --windowed 540x960 --stats --data-dir "$work/data" --seed 5 >"$work/out" 2>&1 &
 app_pid=$!
@@ -20,7 +18,7 @@ fail() { echo "FAIL: $*"; cat "$work/out"; exit 1; }
 last() { grep '^lullora: music' "$work/out" | tail -1; }
 title() { last | sed -E 's/^lullora: music "([^"]*)".*/\1/'; }
 pos() { last | sed -E 's/.* at ([0-9]+) ms .*/\1/'; }
-field() { last | awk '{print $(NF-1), $NF}'; }
+field() { last | sed -E 's/.* ms (playing|stopped) ([a-z_]+) .*/\1 \2/'; }
 wait_lines() { local n=$1; for _ in $(seq 100); do (( $(grep -c '^lullora: music' "$work/out") >= n )) && return; sleep 0.1; done; fail "no report"; }
 reports() { grep -c '^lullora: music' "$work/out"; }
 # Clicks a control and waits for a report made after the click.

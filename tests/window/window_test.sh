@@ -7,19 +7,15 @@ work=$(mktemp -d)
 trap 'kill $app_pid $xvfb_pid 2>/dev/null || true; rm -rf "$work"' EXIT
 app_pid= xvfb_pid=
 
-command -v Xvfb >/dev/null || { echo "Xvfb missing: run scripts/setup"; exit 1; }
-# A free display number.
-for n in $(seq 90 140); do [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] || { disp=:$n; break; }; done
-Xvfb "$disp" -screen 0 540x960x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do [[ -e /tmp/.X11-unix/X${disp#:} ]] && break; sleep 0.1; done
+source "$(dirname "$0")/xvfb.sh"
+start_xvfb
 
-DISPLAY=$disp "$app" --package "$package" --windowed 540x960 --frames 45 --seed 3 --stats >"$work/app.out" 2>&1 &
+"$app" --package "$package" --windowed 540x960 --frames 45 --seed 3 --stats >"$work/app.out" 2>&1 &
 app_pid=$!
 for _ in $(seq 100); do grep -q 'held at tick' "$work/app.out" && break; sleep 0.1; done
 grep -q 'held at tick' "$work/app.out" || { cat "$work/app.out"; echo "the app did not reach the frame"; exit 1; }
 sleep 0.3  # the held frame has been presented
-DISPLAY=$disp xwd -root -silent >"$work/window.xwd"
+xwd -root -silent >"$work/window.xwd"
 xwdtopnm "$work/window.xwd" 2>/dev/null | pnmtopng >"$work/window.png"
 kill "$app_pid"; wait "$app_pid" 2>/dev/null || true
 cat "$work/app.out"

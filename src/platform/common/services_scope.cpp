@@ -13,6 +13,8 @@ ServicesScope::ServicesScope(const Services& s) {
     setUrlOpener(s.urls);
     setPackage(s.package);
     setStores(s.stores);
+    setHttp(s.http);
+    setXmlReader(s.xml);
     if (s.sound) sceneSounds_ = std::make_unique<SceneSoundsTo>(*s.sound);
     scene::setSceneSoundSink(sceneSounds_.get());
 }
@@ -28,6 +30,8 @@ ServicesScope::~ServicesScope() {
     setUrlOpener(nullptr);
     setPackage(nullptr);
     setStores(nullptr);
+    setHttp(nullptr);
+    setXmlReader(nullptr);
     scene::setSceneSoundSink(nullptr);
 }
 

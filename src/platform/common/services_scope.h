@@ -28,6 +28,8 @@ struct Services {
     UrlOpener* urls = nullptr;
     Package* package = nullptr;
     StoreProvider* stores = nullptr;  // nullptr: memory-only stores
+    Http* http = nullptr;             // nullptr: no requests
+    XmlReader* xml = nullptr;
 };
 
 class ServicesScope {

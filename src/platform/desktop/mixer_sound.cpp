@@ -18,21 +18,47 @@ namespace {
 
 constexpr int kChannels = 32;
 
-// Per mixer channel: who plays there now (a generation) and the gain above 1.
+// Per mixer channel: who plays there now (a generation) and its gain. Effects play at the
+// mixer's full volume; their whole volume is this gain, which moves to its target over a
+// few milliseconds so that no start, stop or volume step clicks.
 struct Slot {
     std::atomic<unsigned> generation{0};
-    std::atomic<float> gain{1.0f};
+    std::atomic<float> target{1.0f};
+    std::atomic<float> startAt{-1.0f};  // >= 0: the next block starts from this gain
+    float current = 1.0f;               // audio thread only
 };
 std::array<Slot, kChannels> g_slots;
 std::atomic<unsigned> g_musicGeneration{0};
+// Gain change per sample frame: full level in about 5 ms (set when the device opens).
+std::atomic<float> g_rampStep{1.0f / 220};
+std::atomic<int> g_outChannels{2};
+constexpr int kRampMs = 5;
+constexpr int kBufferFrames = 4096;
+// A stopped channel halts after this many ms: by then the mixer has run its ramp to silence
+// (the halt is checked once per buffer, before the buffer is mixed).
+std::atomic<int> g_stopMs{2 * kRampMs + 200};
 
-// The effect that applies a gain above 1 on a channel (audio thread).
+// The gain of a channel (audio thread), on signed 16-bit samples.
 void gainEffect(int channel, void* stream, int len, void*) {
     if (channel < 0 || channel >= kChannels) return;
-    const float g = g_slots[channel].gain.load(std::memory_order_relaxed);
-    if (g == 1.0f) return;
+    Slot& slot = g_slots[channel];
+    const float start = slot.startAt.exchange(-1.0f, std::memory_order_acq_rel);
+    if (start >= 0) slot.current = start;
+    const float target = slot.target.load(std::memory_order_relaxed);
+    float g = slot.current;
+    if (g == target && g == 1.0f) return;
+    const float step = g_rampStep.load(std::memory_order_relaxed);
+    const int channels = std::max(1, g_outChannels.load(std::memory_order_relaxed));
     auto* s = static_cast<Sint16*>(stream);
-    for (int i = 0, n = len / 2; i < n; ++i) s[i] = static_cast<Sint16>(std::clamp(s[i] * g, -32768.0f, 32767.0f));
+    const int frames = len / (2 * channels);
+    for (int f = 0; f < frames; ++f) {
+        if (g != target) g = target > g ? std::min(target, g + step) : std::max(target, g - step);
+        for (int c = 0; c < channels; ++c) {
+            Sint16& x = s[f * channels + c];
+            x = static_cast<Sint16>(std::clamp(std::lround(x * g), -32768L, 32767L));
+        }
+    }
+    slot.current = g;
 }
 
 std::function<void(int, unsigned)> g_onChannelEnd;
@@ -46,6 +72,32 @@ void musicFinished() {
     if (g_onMusicEnd) g_onMusicEnd(g_musicGeneration.load());
 }
 
+// The master gain, applied to the whole mix on the audio thread. It moves toward its
+// target by at most `step` per sample frame, so a change is a ramp, never a step (the
+// mixer's own volumes have 128 levels: too coarse for a fade to silence).
+std::atomic<float> g_masterTarget{1.0f};
+std::atomic<float> g_masterApplied{1.0f};
+std::atomic<float> g_masterStep{1.0f / 4410.0f};  // the whole range in 100 ms at 44.1 kHz
+int g_mixChannels = 2;
+
+void masterGainMix(void*, Uint8* stream, int len) {
+    const float target = g_masterTarget.load(std::memory_order_relaxed);
+    float g = g_masterApplied.load(std::memory_order_relaxed);
+    if (g == 1.0f && target == 1.0f) return;
+    const float step = g_masterStep.load(std::memory_order_relaxed);
+    auto* s = reinterpret_cast<Sint16*>(stream);
+    const int ch = std::max(1, g_mixChannels), frames = len / (2 * ch);
+    for (int f = 0; f < frames; ++f) {
+        if (g < target) g = std::min(target, g + step);
+        else if (g > target) g = std::max(target, g - step);
+        for (int c = 0; c < ch; ++c) {
+            Sint16& v = s[f * ch + c];
+            v = static_cast<Sint16>(std::lround(v * g));
+        }
+    }
+    g_masterApplied.store(g, std::memory_order_relaxed);
+}
+
 double clampVolume(double v, double hi) { return v < 0 ? 0 : std::min(v, hi); }
 
 }  // namespace
@@ -54,14 +106,23 @@ double clampVolume(double v, double hi) { return v < 0 ? 0 : std::min(v, hi); }
 
 class MixerSound::EffectChannel : public SoundChannel, public std::enable_shared_from_this<EffectChannel> {
 public:
-    EffectChannel(int channel, unsigned generation, Mix_Chunk* owned, double start, double length, float peak)
-        : channel_(channel), generation_(generation), owned_(owned), start_(start), length_(length), peak_(peak),
-          begun_(SDL_GetTicks64()) {}
+    EffectChannel(int channel, unsigned generation, Mix_Chunk* owned, double start, double length, float headroom)
+        : channel_(channel), generation_(generation), owned_(owned), start_(start), length_(length),
+          headroom_(headroom), begun_(SDL_GetTicks64()) {}
     ~EffectChannel() override { release(); }
+    // Ramps to silence, then the mixer halts the channel.
     void stop() override {
         if (!playing_) return;
         playing_ = false;
         g_slots[channel_].generation.fetch_add(1);  // the finish callback of this halt is stale
+        g_slots[channel_].target.store(0.0f);
+        Mix_ExpireChannel(channel_, g_stopMs.load());
+        retire();
+    }
+    // Halts at once (the sound itself is going away).
+    void haltNow() {
+        if (playing_) g_slots[channel_].generation.fetch_add(1);
+        playing_ = false;
         Mix_HaltChannel(channel_);
         release();
     }
@@ -70,13 +131,10 @@ public:
         const double pass = std::max(1.0, length_ - start_);
         return start_ + std::fmod(double(SDL_GetTicks64() - begun_), pass);
     }
+    // 0 to 2, as a gain scaled by the sound's headroom, so that 2 reaches at most full level.
     void setVolume(double v) override {
         volume_ = clampVolume(v, 2);
-        if (!playing_) return;
-        // Up to 1 the mixer's volume; above it a gain, no larger than the sound's headroom.
-        const double gain = volume_ > 1 ? std::min(volume_, 1.0 / std::max(peak_, 1e-6f)) : 1;
-        g_slots[channel_].gain.store(static_cast<float>(std::max(1.0, gain)));
-        Mix_Volume(channel_, static_cast<int>(std::lround(std::min(volume_, 1.0) * MIX_MAX_VOLUME)));
+        if (playing_) g_slots[channel_].target.store(static_cast<float>(volume_ * headroom_));
     }
     double volume() const override { return volume_; }
     void finished(unsigned generation) {
@@ -95,11 +153,13 @@ private:
             owned_ = nullptr;
         }
     }
+    // The tail chunk still plays during the ramp: it is freed when the channel has halted.
+    void retire();
     int channel_;
     unsigned generation_;
     Mix_Chunk* owned_;  // the tail of a sound played from an offset
     double start_, length_;
-    float peak_;
+    float headroom_;
     Uint64 begun_;
     bool playing_ = true;
     double volume_ = 1;
@@ -144,7 +204,26 @@ namespace {
 std::array<std::weak_ptr<MixerSound::EffectChannel>, kChannels> g_effectChannels;
 std::array<std::shared_ptr<MixerSound::EffectChannel>, kChannels> g_keepPlaying;  // unheld channels play on
 std::weak_ptr<MixerSound::MusicChannel> g_musicChannel;
+std::array<Mix_Chunk*, kChannels> g_retired{};  // tails of stopped channels, freed when they halt
+void freeRetired(int channel) {
+    if (g_retired[channel]) Mix_FreeChunk(g_retired[channel]);
+    g_retired[channel] = nullptr;
+}
 }  // namespace
+
+// A channel that plays nothing (channels are started on the main thread only).
+int freeChannel() {
+    for (int i = 0; i < kChannels; ++i)
+        if (!Mix_Playing(i)) return i;
+    return -1;
+}
+
+void MixerSound::EffectChannel::retire() {
+    if (!owned_) return;
+    freeRetired(channel_);
+    g_retired[channel_] = owned_;
+    owned_ = nullptr;
+}
 
 // ----- sounds
 
@@ -178,16 +257,18 @@ private:
 
 class MixerSound::Effect : public Sound {
 public:
-    Effect(Mix_Chunk* c, float peak) : chunk_(c), peak_(peak) {}
+    // The gain at volume 1: the whole file, unless it is louder than half of full level.
+    Effect(Mix_Chunk* c, float peak) : chunk_(c), headroom_(std::min(1.0f, 0.4995f / std::max(peak, 1e-6f))) {}
     ~Effect() override {
         // Channels playing this chunk stop before it goes.
         for (int i = 0; i < kChannels; ++i)
             if (Mix_GetChunk(i) == chunk_ && Mix_Playing(i)) {
-                if (auto ch = g_effectChannels[i].lock()) ch->stop();
+                if (auto ch = g_effectChannels[i].lock()) ch->haltNow();
                 else Mix_HaltChannel(i);
             }
         Mix_FreeChunk(chunk_);
     }
+    float headroom() const { return headroom_; }
     double lengthMs() const override { return bytesToMs(chunk_->alen); }
     std::shared_ptr<SoundChannel> play(double startMs, int loops) override {
         int freq = 44100, channels = 2;
@@ -202,16 +283,21 @@ public:
             tail = Mix_QuickLoad_RAW(chunk_->abuf + offset, chunk_->alen - offset);
             play = tail;
         }
-        const int c = Mix_PlayChannel(-1, play, loops < 1 ? -1 : loops - 1);
+        // The channel starts from silence: a free one is primed before it starts.
+        const int free = freeChannel();
+        if (free >= 0) {
+            g_slots[free].startAt.store(0.0f);
+            g_slots[free].target.store(headroom_);
+        }
+        const int c = free < 0 ? -1 : Mix_PlayChannel(free, play, loops < 1 ? -1 : loops - 1);
         if (c < 0 || c >= kChannels) {
             if (tail) Mix_FreeChunk(tail);
             std::fprintf(stderr, "lullora: no free sound channel: %s\n", Mix_GetError());
-            return std::make_shared<EffectChannel>(0, ~0u, nullptr, startMs, lengthMs(), peak_);
+            return std::make_shared<EffectChannel>(0, ~0u, nullptr, startMs, lengthMs(), headroom_);
         }
         const unsigned gen = g_slots[c].generation.fetch_add(1) + 1;
-        g_slots[c].gain.store(1.0f);
-        auto ch = std::make_shared<EffectChannel>(c, gen, tail, startMs, lengthMs(), peak_);
-        Mix_Volume(c, MIX_MAX_VOLUME);
+        auto ch = std::make_shared<EffectChannel>(c, gen, tail, startMs, lengthMs(), headroom_);
+        ch->setVolume(1);
         g_effectChannels[c] = ch;
         g_keepPlaying[c] = ch;
         return ch;
@@ -225,7 +311,7 @@ private:
         return 1000.0 * bytes / (double(freq) * channels * 2);
     }
     Mix_Chunk* chunk_;
-    float peak_;
+    float headroom_;
 };
 
 // ----- the system
@@ -236,19 +322,28 @@ MixerSound::~MixerSound() {
     g_onChannelEnd = nullptr;
     g_onMusicEnd = nullptr;
     if (!open_) return;
+    Mix_SetPostMix(nullptr, nullptr);
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
     for (auto& k : g_keepPlaying) k.reset();
+    for (int i = 0; i < kChannels; ++i) freeRetired(i);
     for (auto& [id, c] : sceneChunks_) Mix_FreeChunk(c);
     Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+void MixerSound::silence() {
+    if (!open_) return;
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    SDL_PauseAudio(1);
+}
+
 bool MixerSound::open() {
     auto tryOpen = [] {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-        if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 4096) == 0) return true;
+        if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, kBufferFrames) == 0) return true;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     };
@@ -261,11 +356,24 @@ bool MixerSound::open() {
     if (!open_) return false;
     Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
     Mix_AllocateChannels(kChannels);
-    for (int i = 0; i < kChannels; ++i) Mix_RegisterEffect(i, gainEffect, nullptr, nullptr);
+    int freq = 44100, outChannels = 2;
+    Uint16 format = AUDIO_S16SYS;
+    Mix_QuerySpec(&freq, &format, &outChannels);
+    g_rampStep.store(1000.0f / (float(kRampMs) * std::max(1, freq)));
+    g_outChannels.store(outChannels);
+    g_stopMs.store(2 * kRampMs + 2 * (1000 * kBufferFrames / std::max(1, freq)) + 10);
+    g_mixChannels = outChannels;
+    g_masterStep.store(1.0f / (0.1f * static_cast<float>(freq)));
+    Mix_SetPostMix(masterGainMix, nullptr);
+    for (int i = 0; i < kChannels; ++i) {
+        Mix_Volume(i, MIX_MAX_VOLUME);
+        Mix_RegisterEffect(i, gainEffect, nullptr, nullptr);
+    }
     g_onChannelEnd = [](int channel, unsigned gen) {
         mainQueue().post([channel, gen] {
             auto ch = g_effectChannels[channel].lock();
             g_keepPlaying[channel].reset();
+            freeRetired(channel);
             if (ch) ch->finished(gen);
         });
     };
@@ -310,12 +418,34 @@ void MixerSound::playSceneSound(const std::string& id) {
         chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1);
         if (!chunk) return;
     }
-    const int c = Mix_PlayChannel(-1, chunk, 0);
-    if (c >= 0 && c < kChannels) {
-        g_slots[c].generation.fetch_add(1);
-        g_slots[c].gain.store(1.0f);
-        Mix_Volume(c, MIX_MAX_VOLUME);
-    }
+    const int c = freeChannel();
+    if (c < 0) return;
+    g_slots[c].generation.fetch_add(1);
+    g_slots[c].startAt.store(1.0f);
+    g_slots[c].target.store(1.0f);
+    Mix_PlayChannel(c, chunk, 0);
+}
+
+}  // namespace platform::desktop
+
+namespace platform::desktop {
+
+void MixerSound::setMasterGain(double gain) { g_masterTarget.store(static_cast<float>(std::clamp(gain, 0.0, 1.0))); }
+
+double MixerSound::masterGain() const { return g_masterTarget.load(); }
+
+void MixerSound::fadeOutAll(double ms) {
+    g_masterTarget.store(0.0f);
+    if (!open_) return;
+    int freq = 44100, channels = 2;
+    Uint16 format = AUDIO_S16SYS;
+    Mix_QuerySpec(&freq, &format, &channels);
+    g_masterStep.store(1.0f / static_cast<float>(std::max(1.0, ms / 1000.0 * freq)));
+    // The audio thread ramps; wait for it to reach silence, then for the device to play
+    // the last mixed buffer (a few of them at most).
+    const Uint64 end = SDL_GetTicks64() + static_cast<Uint64>(ms) + 1000;
+    while (g_masterApplied.load() > 0.0f && SDL_GetTicks64() < end) SDL_Delay(5);
+    SDL_Delay(static_cast<Uint32>(std::lround(2 * 4096 * 1000.0 / std::max(1, freq))));
 }
 
 }  // namespace platform::desktop

@@ -23,10 +23,15 @@ public:
     ~MixerSound() override;
     // Opens the audio device (a silent one when there is none). False when even that fails.
     bool open();
+    // Stops every sound at once (the device stays open).
+    void silence();
 
     void loadMusic(const std::string& path, Done done) override;
     void loadEffect(const std::string& path, Done done) override;
     void playSceneSound(const std::string& id) override;
+    void setMasterGain(double gain) override;
+    double masterGain() const override;
+    void fadeOutAll(double ms) override;
 
     class Music;
     class Effect;

@@ -12,8 +12,23 @@
 namespace platform::desktop {
 
 namespace {
-constexpr int kBackKey = 16777238;
 constexpr double kFrameMs = 1000.0 / scene::Stage::kTicksPerSecond;
+
+// SDL's key codes onto the platform's.
+int keyCode(SDL_Keycode sym) {
+    switch (sym) {
+        case SDLK_SPACE: return key::kSpace;
+        case SDLK_LEFT: return key::kLeft;
+        case SDLK_RIGHT: return key::kRight;
+        case SDLK_UP: return key::kUp;
+        case SDLK_DOWN: return key::kDown;
+        case SDLK_l: return key::kL;
+        case SDLK_F11: return key::kF11;
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK: return key::kBack;
+        default: return static_cast<int>(sym);
+    }
+}
 }  // namespace
 
 // Full screen and keep-awake on the SDL window.
@@ -44,6 +59,7 @@ private:
 
 WindowHost::WindowHost(WindowOptions o)
     : options_(std::move(o)),
+      timerClock_(clock_, options_.timerRate > 0 ? options_.timerRate : 1),
       app_(std::make_unique<Control>(*this)),
       random_(options_.seed ? options_.seed
                             : static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())),
@@ -57,7 +73,7 @@ WindowHost::WindowHost(WindowOptions o)
     startMs_ = clock_.nowMs();
     // The stores are the caller's (installed before the host); keep them.
     services_ = std::make_unique<ServicesScope>(
-        Services{app_.get(), &random_, &timers_, &loader_, &sound_, &urls_, &package_, &stores()});
+        Services{app_.get(), &random_, &timers_, &loader_, &sound_, &urls_, &package_, &stores(), &http_, &xml_});
 }
 
 WindowHost::~WindowHost() {
@@ -67,10 +83,29 @@ WindowHost::~WindowHost() {
 }
 
 bool WindowHost::open() {
+    static const char* kNoDisplay =
+        "lullora: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set);"
+        " --screenshot FILE renders without one\n";
+    auto unset = [](const char* name) {
+        const char* v = SDL_getenv(name);
+        return !v || !*v;
+    };
+    const bool asked = !unset("SDL_VIDEODRIVER");
+    if (!asked && unset("DISPLAY") && unset("WAYLAND_DISPLAY")) {
+        std::fprintf(stderr, "%s", kNoDisplay);
+        return false;
+    }
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // a plain window surface, no GL
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "lullora: no display to open a window on: %s\n", SDL_GetError());
+        return false;
+    }
+    // With no display SDL falls back to drivers that show nothing; unless one was asked for
+    // by name, there is no window to open.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && !asked && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy"))) {
+        std::fprintf(stderr, "%s", kNoDisplay);
         return false;
     }
     SDL_DisplayMode mode;
@@ -127,6 +162,7 @@ void WindowHost::handleEvents(double waitMs) {
                 // mapped, moved or resized: present whole frames for a little while.
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) resize();
                 fullFrames_ = std::max(fullFrames_, 15);
+                updateSeen();
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT) stage_.pointerDown(toStage(e.button.x, e.button.y));
@@ -135,19 +171,22 @@ void WindowHost::handleEvents(double waitMs) {
                 if (e.button.button == SDL_BUTTON_LEFT) stage_.pointerUp(toStage(e.button.x, e.button.y));
                 break;
             case SDL_MOUSEMOTION: stage_.pointerMove(toStage(e.motion.x, e.motion.y)); break;
-            case SDL_KEYDOWN:
-                if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
-                    app_->setFullScreen(!(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP));
-                } else if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
-                    app_->keyDown(kBackKey);
-                } else {
-                    app_->keyDown(e.key.keysym.sym);
-                }
-                break;
+            case SDL_KEYDOWN: app_->keyDown(keyCode(e.key.keysym.sym), e.key.repeat != 0); break;
             default: break;  // touch arrives as mouse events too
         }
         got = SDL_PollEvent(&e) != 0;
     }
+}
+
+void WindowHost::updateSeen() {
+    const Uint32 f = SDL_GetWindowFlags(window_);
+    const bool seen = (f & SDL_WINDOW_SHOWN) && !(f & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
+    if (seen && !seen_) needFull_ = true;  // what was drawn before is gone: a whole frame
+    if (seen != seen_ && options_.stats) {
+        std::printf("lullora: window %s after %ld frames presented\n", seen ? "seen" : "unseen", stats_.presented);
+        std::fflush(stdout);
+    }
+    seen_ = seen;
 }
 
 void WindowHost::frame() {
@@ -162,6 +201,9 @@ void WindowHost::frame() {
             std::fflush(stdout);
         }
     }
+    if (loopWork_) loopWork_();
+    // While the window is not seen the scene, timers and sound go on; nothing is drawn.
+    if (!seen_) return;
     const bool full = needFull_ || fullFrames_ > 0;
     render::DamageList d = full ? compositor_.renderFull(stage_.root()) : compositor_.render(stage_.root());
     needFull_ = false;
@@ -195,6 +237,11 @@ void WindowHost::present(const render::DamageList& damage) {
             }
         }
     }
+}
+
+void WindowHost::leave() {
+    if (window_) SDL_HideWindow(window_);
+    sound_.silence();
 }
 
 int WindowHost::run() {

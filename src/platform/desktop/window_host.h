@@ -2,6 +2,7 @@
 // The desktop platform: an SDL2 window showing the compositor's image, mouse and touch
 // as one pointer, the keyboard, keep-awake, and the main loop at 30 ticks a second
 // that sleeps between frames and presents only the damaged rectangles.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -9,6 +10,8 @@
 #include "platform/clock.h"
 #include "platform/common/package_files.h"
 #include "platform/common/package_scene_loader.h"
+#include "platform/common/curl_http.h"
+#include "platform/common/expat_xml.h"
 #include "platform/common/services_scope.h"
 #include "platform/desktop/mixer_sound.h"
 #include "platform/desktop/url_opener.h"
@@ -29,6 +32,7 @@ struct WindowOptions {
     unsigned long seed = 0;    // 0: from the clock
     int holdAfterTicks = -1;   // the scene stops after this many ticks (comparisons); -1 never
     bool stats = false;        // print figures on standard output
+    double timerRate = 1;      // timers run this many times as fast (window tests)
 };
 
 class WindowHost {
@@ -49,6 +53,12 @@ public:
     scene::Point stageToWindow(scene::Point p) const;
     // Runs until the app exits or the window is closed. Returns the process status.
     int run();
+    // Hides the window and silences the sound at once, for a process about to end.
+    void leave();
+
+    // Work done once a frame on the main loop, after the tick (the media session's calls).
+    void setLoopWork(std::function<void()> fn) { loopWork_ = std::move(fn); }
+    bool seen() const { return seen_; }
 
     struct Stats {
         long frames = 0, presented = 0;
@@ -62,6 +72,7 @@ private:
     void frame();
     void present(const render::DamageList& damage);
     void resize();
+    void updateSeen();
     scene::Point toStage(int px, int py) const;
 
     WindowOptions options_;
@@ -69,7 +80,8 @@ private:
     int displayW_ = 0, displayH_ = 0;
     scene::Stage stage_;
     SystemClock clock_;
-    TimerService timers_{clock_};
+    ScaledClock timerClock_;
+    TimerService timers_{timerClock_};
     std::unique_ptr<Control> app_;
     Random random_;
     PackageSceneLoader loader_;
@@ -77,10 +89,14 @@ private:
     MixerSound sound_;
     DesktopUrlOpener urls_;
     DirectoryPackage package_;
+    CurlHttp http_;
+    ExpatXmlReader xml_;
     std::unique_ptr<ServicesScope> services_;
     double startMs_;
     bool quit_ = false;
     bool needFull_ = true;
+    bool seen_ = true;
+    std::function<void()> loopWork_;
     int fullFrames_ = 15;  // frames still presented whole (after start and window changes)
     Stats stats_;
 };

@@ -8,7 +8,13 @@
 namespace platform::headless {
 
 std::vector<PointerStep> parsePointerScript(const std::string& text) {
+    std::string ignored;
+    return parsePointerScript(text, ignored);
+}
+
+std::vector<PointerStep> parsePointerScript(const std::string& text, std::string& error) {
     std::vector<PointerStep> steps;
+    error.clear();
     std::string norm = text;
     for (char& c : norm)
         if (c == ';' || c == ',' || c == '\n') c = ' ';
@@ -18,11 +24,27 @@ std::vector<PointerStep> parsePointerScript(const std::string& text) {
         PointerStep s;
         if (word == "press" || word == "move" || word == "release") {
             s.kind = word == "press" ? PointerStep::Press : word == "move" ? PointerStep::Move : PointerStep::Release;
-            if (!(in >> s.x >> s.y)) break;
+            if (!(in >> s.x >> s.y)) {
+                error = word + " wants X Y";
+                break;
+            }
         } else if (word == "wait") {
             s.kind = PointerStep::Wait;
-            if (!(in >> s.ticks)) break;
+            if (!(in >> s.ticks) || s.ticks < 0) {
+                error = "wait wants a number of ticks";
+                break;
+            }
+        } else if (word == "key") {
+            s.kind = PointerStep::Key;
+            std::string name;
+            in >> name;
+            s.code = key::fromName(name);
+            if (!s.code) {
+                error = "no key named \"" + name + "\"";
+                break;
+            }
         } else {
+            if (error.empty()) error = "unknown step \"" + word + "\"";
             continue;
         }
         steps.push_back(s);
@@ -34,7 +56,7 @@ Host::Host(HostOptions o)
     : random_(o.seed),
       loader_(o.packageDir),
       package_(o.packageDir),
-      services_({&app_, &random_, &timers_, &loader_, &sound_, &urls_, &package_, o.stores}) {
+      services_({&app_, &random_, &timers_, &loader_, &sound_, &urls_, &package_, o.stores, &http_, &xml_}) {
     compositor_.setTarget(o.width, o.height);
 }
 
@@ -61,6 +83,8 @@ void Host::press(double x, double y) { stage_.pointerDown({x, y}); }
 void Host::move(double x, double y) { stage_.pointerMove({x, y}); }
 void Host::release(double x, double y) { stage_.pointerUp({x, y}); }
 
+void Host::key(int code, bool repeat) { app_.keyDown(code, repeat); }
+
 void Host::run(const std::vector<PointerStep>& script) {
     for (auto& s : script) {
         switch (s.kind) {
@@ -68,6 +92,7 @@ void Host::run(const std::vector<PointerStep>& script) {
             case PointerStep::Move: move(s.x, s.y); break;
             case PointerStep::Release: release(s.x, s.y); break;
             case PointerStep::Wait: runTicks(s.ticks); break;
+            case PointerStep::Key: key(s.code); break;
         }
     }
 }

@@ -8,6 +8,8 @@
 
 #include "platform/app_control.h"
 #include "platform/clock.h"
+#include "platform/common/curl_http.h"
+#include "platform/common/expat_xml.h"
 #include "platform/common/package_files.h"
 #include "platform/common/package_scene_loader.h"
 #include "platform/common/services_scope.h"
@@ -29,12 +31,16 @@ struct HostOptions {
 
 // One step of a pointer script, in stage units.
 struct PointerStep {
-    enum Kind { Press, Move, Release, Wait } kind = Wait;
+    enum Kind { Press, Move, Release, Wait, Key } kind = Wait;
     double x = 0, y = 0;
     int ticks = 0;  // Wait
+    int code = 0;   // Key: a platform key code
 };
-// "press 100 200; move 120 200; release 120 200; wait 30" -> steps. Unknown words are skipped.
+// "press 100 200; move 120 200; release 120 200; wait 30; key space" -> steps. Unknown words
+// are skipped.
 std::vector<PointerStep> parsePointerScript(const std::string& text);
+// The same, with the first word it cannot read in `error` (empty when all was read).
+std::vector<PointerStep> parsePointerScript(const std::string& text, std::string& error);
 
 class Host {
 public:
@@ -53,6 +59,8 @@ public:
     RecordedSound& sound() { return sound_; }
     RecordingUrlOpener& urls() { return urls_; }
     DirectoryPackage& package() { return package_; }
+    // The real HTTP client (tests give it a local server's CA and short limits).
+    CurlHttp& http() { return http_; }
 
     // One frame: work posted to the main loop, due timers, then one tick of the scene.
     void tick();
@@ -63,6 +71,8 @@ public:
     void press(double x, double y);
     void move(double x, double y);
     void release(double x, double y);
+    // A key press, delivered as the window delivers it.
+    void key(int code, bool repeat = false);
     void run(const std::vector<PointerStep>& script);
 
     // Renders the present frame and writes it.
@@ -81,6 +91,8 @@ private:
     RecordedSound sound_{clock_};
     RecordingUrlOpener urls_;
     DirectoryPackage package_;
+    CurlHttp http_;
+    ExpatXmlReader xml_;
     ServicesScope services_;  // last: installed once everything above exists
 };
 

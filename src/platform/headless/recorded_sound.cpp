@@ -1,5 +1,6 @@
 #include "platform/headless/recorded_sound.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -114,6 +115,18 @@ void RecordedSound::loadMusic(const std::string& path, Done done) { load(path, t
 void RecordedSound::loadEffect(const std::string& path, Done done) { load(path, false, std::move(done)); }
 
 void RecordedSound::playSceneSound(const std::string& id) { log.push_back("scene " + id); }
+
+void RecordedSound::setMasterGain(double gain) {
+    gain = std::clamp(gain, 0.0, 1.0);
+    if (gain == master_) return;
+    master_ = gain;
+    log.push_back("master " + num(gain));
+}
+
+void RecordedSound::fadeOutAll(double ms) {
+    log.push_back("fadeOutAll " + num(ms));
+    master_ = 0;
+}
 
 void RecordedSound::update() {
     const double now = clock_.nowMs();

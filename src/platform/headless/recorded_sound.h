@@ -19,6 +19,10 @@ public:
     void loadMusic(const std::string& path, Done done) override;
     void loadEffect(const std::string& path, Done done) override;
     void playSceneSound(const std::string& id) override;
+    // Logged as "master <gain>" on a change; "fadeOutAll <ms>" leaves the gain at 0.
+    void setMasterGain(double gain) override;
+    double masterGain() const override { return master_; }
+    void fadeOutAll(double ms) override;
 
     // Posts the ends that are due by the clock (the host calls this every tick).
     void update();
@@ -50,6 +54,7 @@ private:
     const Clock& clock_;
     std::vector<std::shared_ptr<Channel>> channels_;  // playing channels live on unheld, as on a device
     std::weak_ptr<Channel> music_;
+    double master_ = 1;
     std::vector<std::function<void()>> pending_;
 };
 

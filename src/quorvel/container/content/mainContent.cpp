@@ -5,6 +5,7 @@
 #include "SolutionMain.h"
 #include "quorvel/container/content/clickArea.h"
 #include "quorvel/container/content/mainTotalEvent.h"
+#include "quorvel/container/content/moonTimer.h"
 #include "quorvel/container/content/natureVol.h"
 #include "quorvel/container/content/playMusicEffectSnd.h"
 #include "quorvel/container/content/snowMotion.h"
@@ -45,7 +46,7 @@ void mainContent::FloadComplete() {
     }
     addChild(content);
     dispatch("COMPLETE");
-    // Presentation-mode press handlers on the backgrounds attach here once that mode exists.
+    FsetBgDown();
 }
 
 void mainContent::Fstart() {
@@ -72,7 +73,9 @@ void mainContent::Fstart() {
     // 7:
     stageUiControlObj = std::make_shared<stageUiControl>(content);
     stageUiControlObj->FstageUiControl();
-    // 8 moonTimer with moon_mc (sun_mc for "spring").
+    // 8:
+    moonTimerObj = std::make_shared<moonTimer>(content);
+    moonTimerObj->FmoonTimer(content->child(SolutionMain::themeName == "spring" ? "sun_mc" : "moon_mc"));
     // 9:
     if (scene::Element* volTree = content->find("ground_mc/ground_mc/tree_mc/vol_tree_mc")) volTree->setVisible(false);
 }

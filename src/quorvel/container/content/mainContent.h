@@ -3,6 +3,7 @@
 // controller in a fixed order, handing each the scene root.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "quorvel/container/resource/loadResource.h"
 #include "scene/clip.h"
@@ -42,9 +43,19 @@ public:
     std::shared_ptr<treeVol> treeVolObj;
     std::shared_ptr<natureVol> natureVolObj;
 
+    // Presentation mode: presses on the sky counted in quick bursts.
+    void FbgDown(scene::Event& e);
+    void FbgDownEnter();
+    int bgDownNum = 0;
+    int bgFrameNum = 0;
+
 private:
     void FloadComplete();
     void FmusicLoadComplete();
+    void FsetBgDown();
+    void FhideControls(bool hide);
+    void FkeepControlsHidden();
+    std::vector<std::weak_ptr<scene::Element>> bgHidden_;      // controls a burst hid
 };
 
 }  // namespace quorvel::container::content

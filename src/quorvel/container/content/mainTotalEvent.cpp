@@ -53,7 +53,12 @@ void mainTotalEvent::FmainTotalEvent() {
     for (const char* p : {"update_pop_mc", "vol_con_set_mc", "help_pop_mc", "all_block_btn", "reward_info_pop_mc",
                           "review_pop_mc"})
         hide(content.get(), p);
-    // The help booklet and the letter box are wired with their features.
+    if (scene::Element* help = content->child("help_btn"))
+        help->addListener(scene::ev::press, scene::ListenerKey::of(this, &mainTotalEvent::FhelpPop),
+                          [this](scene::Event&) { FhelpPop(); });
+    if (scene::Element* box = content->find("ground_mc/ground_mc/latter_box"))
+        box->addListener(scene::ev::press, scene::ListenerKey::of(this, &mainTotalEvent::FreviewPop),
+                         [this](scene::Event& e) { FreviewPop(&e); });
     FsetSceneSwitch();
 }
 

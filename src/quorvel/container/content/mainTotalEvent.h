@@ -12,6 +12,9 @@ namespace quorvel::com::effect { class fade; }
 
 namespace quorvel::container::content {
 
+class helpBooklet;
+class letterPop;
+
 class mainTotalEvent : public scene::Element {
 public:
     explicit mainTotalEvent(std::shared_ptr<scene::Clip> content);
@@ -24,6 +27,11 @@ public:
     void FgoStore(const std::string& state = "");
     // Opens the other edition's store page.
     void FgoOhterLink();
+    // The help booklet (helpBooklet.cpp), the review letter (a press on the letter box or
+    // the snow over it) and the update letter (the update check); letterPop.cpp.
+    void FhelpPop();
+    void FreviewPop(scene::Event* press = nullptr);
+    void Fupdate();
 
     // --- the scene switch of the theme (snow and stars, day and sunset, sun and night)
     // Initial looks and the button's press handler; called by FmainTotalEvent.
@@ -56,6 +64,9 @@ public:
     static std::string androidPackage_ori, androidPackage_rerede;
     static std::string iosStorePage(const std::string& appId);
     static std::string androidStorePage(const std::string& package);
+
+    std::shared_ptr<helpBooklet> helpBookletObj;
+    std::shared_ptr<letterPop> reviewLetterObj, updateLetterObj;
 
 private:
     scene::Element* switchButton() const;

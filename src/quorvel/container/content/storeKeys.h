@@ -8,6 +8,8 @@ namespace quorvel::container::content::storeKeys {
 // Main store.
 inline const std::string musicVol = "musicVol";                // real, 0 to 1
 inline const std::string rewardStartDate = "rewardStartDate";  // six integers, local time
+// Minutes of the sleep timer's wind-down (real, 0 = off).
+inline const std::string windDownMin = "windDownMin";
 // An effect's volume ("fireVol", "footPrintVol", ...): real, 0 to 2.
 inline std::string effectVol(const std::string& effect) { return effect + "Vol"; }
 

@@ -20,7 +20,8 @@ void loadResource::FloadStart() {
 void loadResource::FloadComplete(platform::LoadedScene loaded) {
     if (!loaded.ok || !loaded.root) {
         // Nothing is announced: no controller is created and the stage stays empty.
-        std::fprintf(stderr, "lullora: the scene asset \"%s\" could not be loaded: %s\n", urlStr_.c_str(),
+        std::fprintf(stderr, "lullora: the scene asset \"%s\" could not be loaded: %s\n",
+                     platform::addressToFileName(urlStr_).c_str(),
                      loaded.error.c_str());
         return;
     }

@@ -1,0 +1,121 @@
+#include "quorvel/container/content/letterPop.h"
+
+#include "SolutionMain.h"
+#include "quorvel/container/content/mainTotalEvent.h"
+#include "quorvel/container/content/stageUiControl.h"
+#include "scene/text_field.h"
+
+namespace quorvel::container::content {
+
+namespace {
+
+enum Tag : unsigned long { kBack = 1, kYes, kNo, kNo2, kOtherStore, kFrameEnd };
+const std::string kLetterFrameEnd = "letter_frame_end";
+
+scene::Element* at(scene::Element* parent, const std::string& path) { return parent ? parent->find(path) : nullptr; }
+scene::Clip* clipAt(scene::Element* parent, const std::string& path) {
+    scene::Element* e = at(parent, path);
+    return e ? e->asClip() : nullptr;
+}
+void convert(scene::Element* field) {
+    if (field && field->asText()) stageUiControl::FchangeArabTxt(field->asText());
+}
+
+}  // namespace
+
+void mainTotalEvent::FreviewPop(scene::Event*) {
+    if (!reviewLetterObj) reviewLetterObj = std::make_shared<letterPop>(*this, letterPop::Review);
+    reviewLetterObj->Fopen();
+}
+
+void mainTotalEvent::Fupdate() {
+    if (!updateLetterObj) updateLetterObj = std::make_shared<letterPop>(*this, letterPop::Update);
+    updateLetterObj->Fopen();
+}
+
+letterPop::~letterPop() {
+    if (open_) unwire();
+}
+
+scene::Element* letterPop::pop() const { return at(hub_.content.get(), popName()); }
+scene::Clip* letterPop::envelope() const { return clipAt(pop(), "letter_mc"); }
+
+void letterPop::answer(scene::Element* button, unsigned long tag, void (letterPop::*fn)()) {
+    if (!button) return;
+    button->addListener(scene::ev::press, scene::ListenerKey::of(this, tag), [this, fn](scene::Event&) { (this->*fn)(); });
+    wired_.emplace_back(button->weak_from_this(), tag);
+}
+
+void letterPop::unwire() {
+    for (auto& [weak, tag] : wired_)
+        if (auto e = weak.lock()) e->removeListener(scene::ev::press, scene::ListenerKey::of(this, tag));
+    wired_.clear();
+    if (scene::Clip* env = envelope()) env->removeListener(kLetterFrameEnd, scene::ListenerKey::of(this, kFrameEnd));
+}
+
+void letterPop::Fopen() {
+    // A second opening starts over: the first one's wiring and pending fill-in go.
+    if (open_) Fclose();
+    scene::Element* p = pop();
+    scene::Clip* env = envelope();
+    if (!p || !env) return;
+    open_ = true;
+    p->setVisible(true);
+    env->gotoAndStop(1);
+    env->play();
+    if (scene::Clip* box = clipAt(hub_.content.get(), "ground_mc/ground_mc/latter_box")) box->gotoAndPlay(2);
+    answer(env->child("back_mc"), kBack, &letterPop::Fclose);
+    env->addListener(kLetterFrameEnd, scene::ListenerKey::of(this, kFrameEnd), [this](scene::Event&) { FletterFrameEnd(); });
+    if (kind_ == Review && SolutionMain::themeName == "ori")
+        if (scene::Clip* shadow = clipAt(hub_.content.get(), "ground_mc/ground_mc/sunset_shadow_mc/letter_shadow_mc"))
+            shadow->gotoAndPlay(2);
+}
+
+void letterPop::FletterFrameEnd() {
+    scene::Clip* env = envelope();
+    if (!env) return;
+    env->removeListener(kLetterFrameEnd, scene::ListenerKey::of(this, kFrameEnd));
+    const std::string& lang = hub_.defaultLan;
+    const bool arabic = lang == "ar";
+    scene::Element* sheet = nullptr;
+    if (kind_ == Review) {
+        scene::Clip* letter = clipAt(env, "letter_mc_/letter_mc__");
+        if (letter) letter->gotoAndStop(lang);
+        sheet = letter;
+        scene::Clip* link = clipAt(env, "letter_mc_/go_other_link_mc/go_other_link_mc_");
+        if (link) link->gotoAndStop(SolutionMain::themeName);
+        scene::Clip* invite = clipAt(link, "go_other_link_mc__");
+        if (invite) invite->gotoAndStop(lang);
+        if (arabic) {
+            for (const char* f : {"ar_txt_1", "ar_txt_2", "ar_txt_3"}) convert(at(sheet, f));
+            convert(at(invite, "ar_txt"));
+            convert(at(invite, "go_store_btn/ar_txt"));
+        }
+        answer(at(invite, "go_store_btn"), kOtherStore, &letterPop::FotherStore);
+    } else {
+        scene::Clip* letter = clipAt(env, "letter_mc_/letter_mc__/letter_mc___");
+        if (letter) letter->gotoAndStop(lang);
+        sheet = letter;
+        if (arabic)
+            for (const char* f : {"ar_txt_1", "ar_txt_2", "ar_txt_3"}) convert(at(sheet, f));
+    }
+    answer(at(sheet, "yes_btn"), kYes, &letterPop::Fyes);
+    answer(at(sheet, "no_btn"), kNo, &letterPop::Fclose);
+    answer(at(sheet, "no_btn_2"), kNo2, &letterPop::Fclose);
+}
+
+void letterPop::FotherStore() { hub_.FgoOhterLink(); }
+
+void letterPop::Fclose() {
+    unwire();
+    open_ = false;
+    if (scene::Element* p = pop()) p->setVisible(false);
+    if (scene::Clip* env = envelope()) env->gotoAndStop(1);
+}
+
+void letterPop::Fyes() {
+    Fclose();
+    hub_.FgoStore(kind_ == Review ? "review" : "update");
+}
+
+}  // namespace quorvel::container::content

@@ -1,0 +1,171 @@
+// The review letter and the update letter on the shipped scene: the envelope opens, the
+// letter is filled in at its frame 32, and its answers lead to the store pages.
+#include <gtest/gtest.h>
+
+#include "SolutionMain.h"
+#include "app_run.h"
+#include "com/zentrova/UnicodeStatic.h"
+#include "quorvel/container/content/letterPop.h"
+#include "quorvel/container/content/mainTotalEvent.h"
+#include "scene/text_field.h"
+
+namespace {
+
+using namespace letters_test;
+using com::zentrova::UnicodeStatic;
+
+const std::string kAndroidPage = "https://play.google.com/store/apps/details?id=app.lullora.rerede";
+const std::string kOtherEdition = "https://play.google.com/store/apps/details?id=app.lullora.ori";
+
+const std::string kReviewSheet = "review_pop_mc/letter_mc/letter_mc_/letter_mc__";
+const std::string kInvite = "review_pop_mc/letter_mc/letter_mc_/go_other_link_mc/go_other_link_mc_/go_other_link_mc__";
+const std::string kUpdateSheet = "update_pop_mc/letter_mc/letter_mc_/letter_mc__/letter_mc___";
+
+struct Letters : ::testing::Test {
+    AppRun app;
+    void start(const std::string& lang = "en", const std::string& os = "Linux") {
+        StartOptions o;
+        o.lang = lang;
+        o.os = os;
+        app.start(o);
+    }
+    scene::Clip* envelope(const char* pop) { return app.clip(std::string(pop) + "/letter_mc"); }
+    // Ticks until the envelope of `pop` reaches `frame`.
+    void untilFrame(const char* pop, int frame) {
+        for (int i = 0; i < 60 && envelope(pop)->currentFrame() < frame; ++i) app.ticks(1);
+        ASSERT_EQ(envelope(pop)->currentFrame(), frame);
+    }
+    // A press on the letter's surround, away from the sheet.
+    void tapBack() { app.tapAt(8, 840); }
+    std::vector<std::string>& opened() { return app.host().urls().opened; }
+    std::string text(const std::string& path) {
+        scene::Element* e = app.el(path);
+        return e && e->asText() ? e->asText()->text() : "<none " + path + ">";
+    }
+};
+
+TEST_F(Letters, TheLetterBoxOpensTheReviewLetterWhichIsFilledInAtFrame32) {
+    start("ja");
+    app.tap("ground_mc/ground_mc/latter_box");
+    ASSERT_TRUE(app.shown("review_pop_mc"));
+    EXPECT_TRUE(envelope("review_pop_mc")->playing());
+    untilFrame("review_pop_mc", 31);
+    ASSERT_NE(app.clip(kReviewSheet), nullptr);
+    EXPECT_NE(app.clip(kReviewSheet)->currentFrameLabel(), "ja") << "not filled in before the envelope is open";
+    EXPECT_FALSE(app.el(kReviewSheet + "/yes_btn")->hasListeners(scene::ev::press));
+    app.ticks(1);
+    EXPECT_EQ(app.clip(kReviewSheet)->currentFrameLabel(), "ja");
+    EXPECT_EQ(app.clip("review_pop_mc/letter_mc/letter_mc_/go_other_link_mc/go_other_link_mc_")->currentFrameLabel(), "rerede");
+    EXPECT_EQ(app.clip(kInvite)->currentFrameLabel(), "ja");
+    app.ticks(20);
+    app.tap(kInvite + "/go_store_btn");
+    EXPECT_EQ(opened(), std::vector<std::string>{kOtherEdition}) << "the other edition; the letter stays";
+    EXPECT_TRUE(app.shown("review_pop_mc"));
+    app.tap(kReviewSheet + "/no_btn");
+    EXPECT_FALSE(app.shown("review_pop_mc"));
+    EXPECT_EQ(envelope("review_pop_mc")->currentFrame(), 1);
+    EXPECT_FALSE(envelope("review_pop_mc")->playing());
+    EXPECT_EQ(opened().size(), 1u);
+}
+
+TEST_F(Letters, BackBeforeFrame32ClosesAndTheNextOpeningFillsInOnce) {
+    start("ar");
+    app.tap("ground_mc/ground_mc/latter_box");
+    app.ticks(10);
+    tapBack();
+    EXPECT_FALSE(app.shown("review_pop_mc"));
+    EXPECT_EQ(envelope("review_pop_mc")->currentFrame(), 1);
+    app.ticks(60);
+    EXPECT_EQ(envelope("review_pop_mc")->currentFrame(), 1) << "the dropped opening runs no further";
+    EXPECT_FALSE(envelope("review_pop_mc")->hasListeners("letter_frame_end"));
+
+    app.tap("ground_mc/ground_mc/latter_box");
+    untilFrame("review_pop_mc", 32);
+    const std::string shown = text(kReviewSheet + "/ar_txt_1");
+    auto* sheet = app.clip(kReviewSheet);
+    sheet->gotoAndStop("en");
+    sheet->gotoAndStop("ar");  // fresh fields: the art's text
+    EXPECT_EQ(shown, UnicodeStatic::convert(text(kReviewSheet + "/ar_txt_1")));
+}
+
+TEST_F(Letters, ThreeOpeningsAndOneYesOpenTheStorePageOnce) {
+    start();
+    app.tap("ground_mc/ground_mc/latter_box");
+    untilFrame("review_pop_mc", 32);
+    app.tap(kReviewSheet + "/no_btn");
+    app.tap("ground_mc/ground_mc/latter_box");
+    app.ticks(12);
+    app.hub().FreviewPop();  // the snow over the letter box, while it opens: starts over
+    EXPECT_EQ(envelope("review_pop_mc")->currentFrame(), 1);
+    untilFrame("review_pop_mc", 33);
+    app.ticks(20);
+    EXPECT_TRUE(opened().empty());
+    app.tap(kReviewSheet + "/yes_btn");
+    EXPECT_EQ(opened(), std::vector<std::string>{kAndroidPage});
+    EXPECT_FALSE(app.shown("review_pop_mc"));
+    EXPECT_FALSE(app.hub().reviewLetterObj->isOpen());
+    // Unwired with the letter: nothing left listening on its surround.
+    EXPECT_FALSE(app.el("review_pop_mc/letter_mc/back_mc")->hasListeners(scene::ev::press));
+}
+
+TEST_F(Letters, InArabicTheFiveFieldsAreConvertedOncePerOpening) {
+    start("ar");
+    const std::vector<std::string> fields = {kReviewSheet + "/ar_txt_1", kReviewSheet + "/ar_txt_2",
+                                             kReviewSheet + "/ar_txt_3", kInvite + "/ar_txt",
+                                             kInvite + "/go_store_btn/ar_txt"};
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE("opening " + std::to_string(opening));
+        app.tap("ground_mc/ground_mc/latter_box");
+        untilFrame("review_pop_mc", 32);
+        app.ticks(14);  // resting
+        std::vector<std::string> shown;
+        for (auto& f : fields) shown.push_back(text(f));
+        // The art's own texts, from fresh fields.
+        app.clip(kReviewSheet)->gotoAndStop("en");
+        app.clip(kReviewSheet)->gotoAndStop("ar");
+        app.clip(kInvite)->gotoAndStop("en");
+        app.clip(kInvite)->gotoAndStop("ar");
+        for (size_t i = 0; i < fields.size(); ++i) {
+            SCOPED_TRACE(fields[i]);
+            const std::string authored = text(fields[i]);
+            ASSERT_EQ(authored.find("<none"), std::string::npos);
+            EXPECT_NE(shown[i], authored);
+            EXPECT_EQ(shown[i], UnicodeStatic::convert(authored));
+        }
+        app.hub().reviewLetterObj->Fclose();
+    }
+}
+
+TEST_F(Letters, TheUpdateLetterLeadsToTheStoreAndOnAndroidToTheReviewPage) {
+    start("ar", "Android 14");
+    app.hub().Fupdate();
+    ASSERT_TRUE(app.shown("update_pop_mc"));
+    app.ticks(10);
+    app.hub().Fupdate();  // a second opening starts over
+    untilFrame("update_pop_mc", 32);
+    EXPECT_EQ(app.clip(kUpdateSheet)->currentFrameLabel(), "ar");
+    const std::string shown = text(kUpdateSheet + "/ar_txt_2");
+    app.ticks(14);
+    app.tap(kUpdateSheet + "/yes_btn");
+    EXPECT_FALSE(app.shown("update_pop_mc"));
+    EXPECT_EQ(envelope("update_pop_mc")->currentFrame(), 1);
+    app.tap("ground_mc/ground_mc/latter_box");
+    untilFrame("review_pop_mc", 46);
+    app.tap(kReviewSheet + "/yes_btn");
+    ASSERT_EQ(opened().size(), 2u);
+    EXPECT_EQ(opened()[0], kAndroidPage);
+    EXPECT_EQ(opened()[1], opened()[0]) << "android: one page for review and update";
+
+    app.hub().Fupdate();
+    untilFrame("update_pop_mc", 32);
+    auto* sheet = app.clip(kUpdateSheet);
+    EXPECT_EQ(text(kUpdateSheet + "/ar_txt_2"), shown);
+    sheet->gotoAndStop("en");
+    sheet->gotoAndStop("ar");
+    EXPECT_EQ(shown, UnicodeStatic::convert(text(kUpdateSheet + "/ar_txt_2")));
+    app.tap(kUpdateSheet + "/no_btn_2");
+    EXPECT_FALSE(app.shown("update_pop_mc"));
+    EXPECT_EQ(opened().size(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,46 @@
+// Each help page and both letters over the live scene, in English, Arabic and Japanese.
+// With LULLORA_PREVIEW_DIR set, each state is also written there as a PNG to look at.
+#include <gtest/gtest.h>
+
+#include "SolutionMain.h"
+#include "app_run.h"
+#include "quorvel/container/content/letterPop.h"
+#include "quorvel/container/content/mainTotalEvent.h"
+
+namespace {
+
+using namespace letters_test;
+
+void shot(AppRun& app, const std::string& name) {
+    const std::string dir = previewDir();
+    if (dir.empty()) return;
+    EXPECT_TRUE(app.host().screenshot(dir + "/" + name + ".png")) << name;
+}
+
+TEST(Previews, HelpPagesAndLettersInThreeLanguages) {
+    for (const char* lang : {"en", "ar", "ja"}) {
+        SCOPED_TRACE(lang);
+        AppRun app;
+        StartOptions o;
+        o.lang = lang;
+        app.start(o);
+        app.ticks(30);
+        app.tap("help_btn");
+        for (int page = 1; page <= 3; ++page) {
+            app.ticks(24);
+            shot(app, std::string("help_") + std::to_string(page) + "_" + lang);
+            if (page < 3) app.tap("help_pop_mc/help_page_set_mc/help_next_btn");
+        }
+        app.tap("help_pop_mc/help_close_btn");
+        app.tap("ground_mc/ground_mc/latter_box");
+        ASSERT_TRUE(app.shown("review_pop_mc"));
+        app.ticks(50);
+        shot(app, std::string("review_") + lang);
+        app.hub().reviewLetterObj->Fclose();
+        app.hub().Fupdate();
+        app.ticks(50);
+        shot(app, std::string("update_") + lang);
+    }
+}
+
+}  // namespace

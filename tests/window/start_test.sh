@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Starting and ending the app from the command line: what a wrong start says (one line,
+# a non-zero status), a pointer and key script before a screenshot, and how long Escape
+# takes from the key to the end of the process (printed, not judged).
+set -euo pipefail
+app=$1 package=$2 pngdiff=$3
+work=$(mktemp -d)
+trap 'kill $app_pid $xvfb_pid 2>/dev/null || true; rm -rf "$work"' EXIT
+app_pid= xvfb_pid=
+fail() { echo "FAIL: $*"; exit 1; }
+# Runs the app; sets rc and out (both streams).
+run() { set +e; out=$(timeout 20 "$app" "$@" 2>&1); rc=$?; set -e; }
+lines() { grep -c . <<<"$out" || true; }
+
+# No display: one clear line and a non-zero status, at once.
+set +e; out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 "$app" --package "$package" --windowed 2>&1); rc=$?; set -e
+(( rc != 0 && rc != 124 )) || fail "no display: status $rc"
+[[ $(lines) == 1 && "$out" == *"no display"* ]] || fail "no display: $out"
+echo "no display: $out"
+
+# A package that is missing or has no readable scene: the line names the directory, and no
+# picture is written.
+mkdir "$work/empty"
+for dir in "$work/none" "$work/empty"; do
+    run --package "$dir" --screenshot "$work/blank.png"
+    (( rc != 0 )) || fail "package $dir: status 0"
+    [[ $(lines) == 1 && "$out" == *"$dir"* && "$out" != *"?"* ]] || fail "package $dir: $out"
+    [[ ! -e "$work/blank.png" ]] || fail "package $dir: a blank PNG was written"
+    echo "package $dir: $out"
+done
+
+# Sizes no screen has, and a window of no size.
+for args in "--screen 16384x16384" "--windowed 0x0"; do
+    run --package "$package" $args
+    (( rc == 2 )) || fail "$args: status $rc"
+    [[ "$(head -1 <<<"$out")" == *"wants WxH with each side from 1 to 8192, not ${args#* }" ]] || fail "$args: $out"
+done
+
+# An unsupported language: one line, then English.
+run --package "$package" --lang xx --screenshot "$work/xx.png"
+(( rc == 0 )) || fail "--lang xx: status $rc"
+[[ "$out" == *'no UI language "xx"'*"using en"* ]] || fail "--lang xx: $out"
+run --package "$package" --lang en --screenshot "$work/en.png"
+"$pngdiff" "$work/xx.png" "$work/en.png" 0 0 || fail "--lang xx does not look like en"
+
+# A script of presses and keys runs before the screenshot: L steps the loop button on, the
+# same step as a press on it does.
+printf 'key l\nwait 2\n' >"$work/keys.txt"
+run --package "$package" --screenshot "$work/key.png" --input "$work/keys.txt"
+(( rc == 0 )) || fail "--input: $out"
+if "$pngdiff" "$work/key.png" "$work/en.png" 0 0 >/dev/null 2>&1; then fail "--input changed nothing"; fi
+printf 'press 384 722\nrelease 384 722\nwait 2\n' >"$work/press.txt"
+run --package "$package" --screenshot "$work/press.png" --input "$work/press.txt" --frames 1
+(( rc == 0 )) || fail "--input press: $out"
+"$pngdiff" "$work/press.png" "$work/key.png" 0 0 || fail "L and a press on the loop button differ"
+printf 'press 10\n' >"$work/bad.txt"
+run --package "$package" --screenshot "$work/bad.png" --input "$work/bad.txt"
+(( rc == 2 )) && [[ "$out" == *"press wants X Y"* ]] || fail "a bad script: $rc $out"
+echo "input scripts: L and a press on the loop button give the same picture"
+
+# Escape in a window: from the key to the end of the process.
+source "$(dirname "$0")/xvfb.sh"
+start_xvfb
+SDL_AUDIODRIVER=dummy "$app" --package "$package" --windowed --stats --data-dir "$work/d" >"$work/app.out" 2>&1 &
+app_pid=$!
+for _ in $(seq 100); do grep -q 'first frame presented' "$work/app.out" && break; sleep 0.1; done
+grep -q 'first frame presented' "$work/app.out" || { cat "$work/app.out"; fail "no window"; }
+sleep 0.5
+t0=$(date +%s%N)
+xdotool key Escape
+wait "$app_pid" || fail "Escape: status $?"
+t1=$(date +%s%N)
+app_pid=
+echo "Escape to the end of the process: $(( (t1 - t0) / 1000000 )) ms"
