@@ -12,6 +12,7 @@
 #include "quorvel/container/content/clickArea.h"
 #include "quorvel/container/content/mainContent.h"
 #include "quorvel/container/content/mainTotalEvent.h"
+#include "quorvel/container/content/moonTimer.h"
 #include "quorvel/container/content/playMusicEffectSnd.h"
 #include "quorvel/container/content/snowMotion.h"
 #include "quorvel/control/stageContentControl.h"

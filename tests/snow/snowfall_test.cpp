@@ -200,23 +200,42 @@ TEST_F(Snowfall, AFlakeOverTheFireOrTheFootprintsTogglesThatLoop) {
     }
 }
 
-TEST_F(Snowfall, AHighFlakeOverTheMoonHandsThePressToTheMoon) {
+TEST_F(Snowfall, AHighFlakeOverTheMoonStartsATimerDrag) {
     quiet();
     scene::Element* moon = root().child("moon_mc");
-    int presses = 0;
-    bool bubbled = true;
-    moon->addListener(scene::ev::press, scene::ListenerKey::of(this, 9), [&](scene::Event& e) {
-        ++presses;
-        bubbled = e.bubbles;
-    });
+    const double rest = moon->x();
     const scene::Point p = centre(*moon);
     snow* f = flakeOver(p);
     ASSERT_LE(f->y(), 600);
-    tap(p);
-    EXPECT_EQ(presses, 1);
-    EXPECT_FALSE(bubbled);
+    host->press(p.x, p.y);
+    for (int i = 1; i <= 10; ++i) host->move(p.x - 4 * i, p.y);  // 40 units left: 13 minutes
+    EXPECT_TRUE(root().child("timer_mc")->visible());
+    host->release(p.x - 40, p.y);
+    EXPECT_LT(moon->x(), rest - 30);
+    EXPECT_EQ(holder().moonTimerObj->minTimeMin, 13);
     EXPECT_EQ(gen().snowTouchStatus, "");
-    // Hidden controls are out of reach: a low flake over a hidden row does nothing.
+    // Over a ground control a high flake does nothing: the flake is not low enough.
+    const int track = player().nowTracNum;
+    snow* g = flakeOver(centre(*root().find("ground_mc/list_set_mc")->childAt(1)));
+    g->setY(590);
+    tap(flakeCentre(*g));
+    EXPECT_EQ(player().nowTracNum, track);
+}
+
+TEST_F(Snowfall, ALowFlakeOverTheLetterBoxOpensTheReviewLetter) {
+    quiet();
+    scene::Element* box = root().find("ground_mc/ground_mc/latter_box");
+    ASSERT_FALSE(root().child("review_pop_mc")->visible());
+    const scene::Point p = centre(*box);
+    snow* f = flakeOver(p);
+    ASSERT_GT(f->y(), 600);
+    tap(p);
+    host->runTicks(2);
+    EXPECT_TRUE(root().child("review_pop_mc")->visible());
+}
+
+TEST_F(Snowfall, HiddenControlsAreOutOfReach) {
+    quiet();
     scene::Element* rows = root().find("ground_mc/list_set_mc");
     rows->setVisible(false);
     const int track = player().nowTracNum;
@@ -243,12 +262,14 @@ TEST_F(Snowfall, AllStopLeavesAnEmptyLayerAndNoTicksUntilPlay) {
     EXPECT_FALSE(gen().snowing());
     EXPECT_EQ(gen().snowTouchStatus, "");
     EXPECT_TRUE(player().musicPlaying);  // the pending home action was dropped
+    host->runTicks(15);
+    EXPECT_DOUBLE_EQ(root().find("ground_mc/ground_mc/home_btn")->scaleX(), 1);  // but home is not left pressed
     host->runTicks(600);
     EXPECT_TRUE(flakes().empty());
     gen().FsnowPlay();
-    host->runTicks(60);
+    host->runTicks(150);  // about eight flakes
     ASSERT_FALSE(flakes().empty());
-    for (snow* g : flakes()) EXPECT_LE(g->y(), gen().snowStartY + 60 * 1.5);  // from the top only
+    for (snow* g : flakes()) EXPECT_LE(g->y(), gen().snowStartY + 150 * 1.5);  // from the top only
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "SolutionMain.h"
 #include "platform/random.h"
 #include "quorvel/container/content/mainContent.h"
+#include "quorvel/container/content/mainTotalEvent.h"
+#include "quorvel/container/content/moonTimer.h"
 #include "quorvel/container/content/playMusicEffectSnd.h"
 #include "quorvel/control/stageContentControl.h"
 #include "scene/stage.h"
@@ -15,9 +17,14 @@ namespace {
 
 enum Tag { kSpawn = 1, kTouch, kTouchUp, kRemove, kStageUp };
 
-playMusicEffectSnd* player() {
+mainContent* holder() {
     auto* control = SolutionMain::stageContentObj;
-    return control && control->mainContentObj ? control->mainContentObj->playMusicEffectSndObj.get() : nullptr;
+    return control ? control->mainContentObj.get() : nullptr;
+}
+
+playMusicEffectSnd* player() {
+    mainContent* h = holder();
+    return h ? h->playMusicEffectSndObj.get() : nullptr;
 }
 
 scene::Clip* clipOf(scene::Element* e) { return e ? e->asClip() : nullptr; }
@@ -31,15 +38,17 @@ bool shown(const scene::Element* e) {
 
 bool over(scene::Element* target, scene::Point p) { return target && shown(target) && target->hitTestPoint(p); }
 
-// The press a control would get from the finger, handed on to it alone: its own press
-// handler runs (the letter opens, the moon starts its drag).
-void pressOn(scene::Element* target, scene::Point p) {
-    scene::Event e;
-    e.type = scene::ev::press;
-    e.stagePoint = p;
-    e.bubbles = false;
-    auto keep = target->weak_from_this().lock();
-    target->dispatch(e);
+// The pressed button's look goes back as after a release: prev and next return, home grows.
+void buttonBack(playMusicEffectSnd& music, const std::string& action) {
+    using T = playMusicEffectSnd::ButtonTick;
+    if (action == "prev") {
+        music.startButtonTick(T::prevReturn);
+    } else if (action == "next") {
+        music.startButtonTick(T::nextReturn);
+    } else if (action == "home") {
+        music.stopButtonTick(T::homeShrink);
+        music.startButtonTick(T::homeGrow);
+    }
 }
 
 }  // namespace
@@ -114,7 +123,8 @@ void snowMotion::FtouchEvent(snow& flake) {
                 music->startButtonTick(playMusicEffectSnd::ButtonTick::homeShrink);
             }
         }
-        if (scene::Element* letter = inner("latter_box"); over(letter, p)) pressOn(letter, p);
+        if (over(inner("latter_box"), p))
+            if (mainContent* h = holder(); h && h->mainTotalEventObj) h->mainTotalEventObj->FreviewPop();
         if (over(content->find("ground_mc/fire_mc"), p) && music) music->Ffire();
         if (over(content->find("ground_mc/footPrint_mc"), p) && music) music->FfootPrint();
         if (scene::Element* rows = content->find("ground_mc/list_set_mc"); rows && music) {
@@ -126,8 +136,8 @@ void snowMotion::FtouchEvent(snow& flake) {
                 music->FchoiceMusic(row);
             }
         }
-    } else if (scene::Element* moon = content->child("moon_mc"); over(moon, p)) {
-        pressOn(moon, p);
+    } else if (over(content->child("moon_mc"), p)) {
+        if (mainContent* h = holder(); h && h->moonTimerObj) h->moonTimerObj->FmoonDown();
     }
 
     if (!snowTouchStatus.empty()) {
@@ -154,13 +164,8 @@ void snowMotion::runPending() {
     if (flake && flake->snowMc) flake->snowMc->setVisible(false);
     playMusicEffectSnd* music = player();
     if (!music) return;
-    if (action == "prev") {
-        music->startButtonTick(playMusicEffectSnd::ButtonTick::prevReturn);
-    } else if (action == "next") {
-        music->startButtonTick(playMusicEffectSnd::ButtonTick::nextReturn);
-    } else if (action == "home") {
-        music->stopButtonTick(playMusicEffectSnd::ButtonTick::homeShrink);
-        music->startButtonTick(playMusicEffectSnd::ButtonTick::homeGrow);
+    buttonBack(*music, action);
+    if (action == "home") {
         auto* c = clipOf(content->find("ground_mc/ground_mc/home_btn"));
         if (c && c->currentFrame() == 1) {
             music->musicPlaying = false;
@@ -187,6 +192,8 @@ void snowMotion::FremoveSnow(snow& flake) {
 void snowMotion::FsnowAllStop() {
     if (auto root = stageRoot_.lock()) root->removeListener(scene::ev::release, scene::ListenerKey::of(this, kStageUp));
     pressed_.reset();
+    // A press-through still held loses its action; its button is not left pressed.
+    if (playMusicEffectSnd* music = player(); music && !snowTouchStatus.empty()) buttonBack(*music, snowTouchStatus);
     snowTouchStatus = "";
     if (scene::Element* l = layer()) {
         // Only flakes: the layer may hold other art.
