@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Prints CPU % of one core and RSS of the app in a 540x960 window under Xvfb, snow
-# falling and music playing, beside a minimal SDL2_mixer program playing the music and
-# the three winter loops (fire, footsteps, river), both on SDL's disk audio driver
-# writing to /dev/null (decoding and mixing as on a device).
+# falling, music playing and the fire, footsteps and river loops on (tapped with
+# xdotool), beside a minimal SDL2_mixer program playing the music and the same three
+# loops, both on SDL's disk audio driver writing to /dev/null (decoding and mixing as
+# on a device).
 # Usage: bench/snow/night_cpu.sh BUILD_DIR [SECONDS] [PACKAGE_DIR]
 set -euo pipefail
 build=${1:-build} secs=${2:-60} package=${3:-${1:-build}/package}
@@ -27,10 +28,27 @@ measure() {  # pid seconds -> "cpu% rss_kib"
         'BEGIN { printf "%.2f %d\n", 100 * d / hz / s, rss }'
 }
 
-DISPLAY=$disp "$build/lullora" --package "$package" --windowed 540x960 --data-dir "$work/data" >"$work/app.log" 2>&1 &
+DISPLAY=$disp "$build/lullora" --package "$package" --windowed 540x960 --data-dir "$work/data" --stats >"$work/app.log" 2>&1 &
 app_pid=$!
-sleep 3
+for _ in $(seq 100); do grep -q "control ground_mc/river_mc/river_btn" "$work/app.log" && break; sleep 0.1; done
+
+# The three loops on, tapped in the window where the app says they are (kept inside it:
+# without the layout pass the river's centre lies just below a 960-high window).
+place() { awk -v p="control $1 at" 'index($0, p) { print $(NF-1), ($NF > 950 ? 950 : $NF); exit }' "$work/app.log"; }
+playing() { tail -1 < <(grep "lullora: effect $1 " "$work/app.log") | grep -q " on playing"; }
+for fx in fire:ground_mc/fire_mc footPrint:ground_mc/footPrint_mc river:ground_mc/river_mc/river_btn; do
+    name=${fx%%:*} path=${fx#*:}
+    for _ in 1 2 3; do
+        playing "$name" && break
+        read -r x y < <(place "$path")
+        DISPLAY=$disp xdotool mousemove "$x" "$y" click 1
+        sleep 1.5
+    done
+    playing "$name" || { echo "night_cpu: the $name loop did not start" >&2; exit 1; }
+done
+sleep 2
 read -r app_cpu app_rss < <(measure "$app_pid" "$secs")
+grep "lullora: music" "$work/app.log" | tail -1
 kill "$app_pid"; wait "$app_pid" 2>/dev/null || true
 
 track=$(ls "$package"/music/music/*.mp3 | head -1)
@@ -41,6 +59,6 @@ sleep 2
 read -r min_cpu min_rss < <(measure "$min_pid" "$secs")
 
 printf "%-40s %8s %10s\n" "" "CPU %" "RSS MiB"
-printf "%-40s %8s %10d\n" "app: snow falling, music" "$app_cpu" $(( app_rss / 1024 ))
+printf "%-40s %8s %10d\n" "app: snow, music + 3 loops" "$app_cpu" $(( app_rss / 1024 ))
 printf "%-40s %8s %10d\n" "minimal SDL2_mixer: music + 3 loops" "$min_cpu" $(( min_rss / 1024 ))
 awk -v a="$app_cpu" -v m="$min_cpu" 'BEGIN { if (m > 0) printf "ratio app / minimal: %.1f\n", a / m }'
