@@ -244,6 +244,19 @@ TEST_F(Snowfall, HiddenControlsAreOutOfReach) {
     tap(r);
     EXPECT_TRUE(g->snowMc->visible());
     EXPECT_EQ(player().nowTracNum, track);
+    rows->setVisible(true);
+
+    // Under an open letter's veil the rows are covered: a flake there reaches none of them.
+    hub().FreviewPop();
+    host->runTicks(2);
+    ASSERT_TRUE(root().child("review_pop_mc")->visible());
+    for (int i = 0; i < 6; ++i) {
+        const scene::Point p = centre(*rows->childAt(i));
+        flakeOver(p);
+        tap(p);
+    }
+    host->runTicks(2);
+    EXPECT_EQ(player().nowTracNum, track);
 }
 
 TEST_F(Snowfall, AllStopLeavesAnEmptyLayerAndNoTicksUntilPlay) {
