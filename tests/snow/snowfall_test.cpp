@@ -259,6 +259,20 @@ TEST_F(Snowfall, HiddenControlsAreOutOfReach) {
     EXPECT_EQ(player().nowTracNum, track);
 }
 
+TEST_F(Snowfall, AFlakeIsTakenOnlyOutOfItsOwnLayer) {
+    quiet();
+    snow* stays = flakeAt(100, 100);
+    snow* moved = flakeAt(200, 100);
+    auto keep = moved->shared_from_this();
+    scene::Element& elsewhere = *root().child("title_mc");
+    elsewhere.addChild(keep);  // no longer in the snow layer
+    moved->FremoveSnow();       // its end arrives all the same
+    EXPECT_TRUE(inLayer(stays));
+    EXPECT_EQ(flakes().size(), 1u);
+    EXPECT_EQ(moved->parent(), &elsewhere);
+    elsewhere.removeChild(moved);
+}
+
 TEST_F(Snowfall, AllStopLeavesAnEmptyLayerAndNoTicksUntilPlay) {
     host->runTicks(900);
     clip("ground_mc/river_mc")->gotoAndStop(2);
