@@ -36,7 +36,8 @@ struct Run {
     Figures f;
     long flakes;
     long damaged;
-    double rasters;  // art rasterised per frame
+    double drawn;    // art drawn from its vectors per frame
+    double turned;   // turned copies resampled from a cached raster per frame
 };
 
 Run run(const std::string& package, int w, int h, Mode mode) {
@@ -65,7 +66,7 @@ Run run(const std::string& package, int w, int h, Mode mode) {
     }
     std::vector<double> ms;
     long damaged = 0;
-    const long rastersBefore = comp.stats().rasterised;
+    const long rastersBefore = comp.stats().rasterised, turnedBefore = comp.stats().turnedCopies;
     for (int i = 0; i < 600; ++i) {
         const auto t0 = Clock::now();
         if (mode == Mode::starDrag) {
@@ -81,8 +82,9 @@ Run run(const std::string& package, int w, int h, Mode mode) {
         damaged += comp.stats().damagedPixels;
     }
     if (mode == Mode::starDrag) host.release(path.back().x, path.back().y);
+    const long turned = comp.stats().turnedCopies - turnedBefore;
     Run r{figures(ms), quorvel::container::content::snow::liveCount(), damaged / 600,
-          static_cast<double>(comp.stats().rasterised - rastersBefore) / 600};
+          static_cast<double>(comp.stats().rasterised - rastersBefore - turned) / 600, static_cast<double>(turned) / 600};
     SolutionMain::Fshutdown();
     return r;
 }
@@ -91,16 +93,16 @@ Run run(const std::string& package, int w, int h, Mode mode) {
 
 int main(int argc, char** argv) {
     const std::string package = argc > 1 ? argv[1] : LULLORA_BENCH_PACKAGE;
-    std::printf("%-26s %-10s %9s %9s %9s %7s %14s %12s\n", "", "pixels", "median ms", "p95 ms", "mean ms", "flakes",
-                "damaged px/frm", "rasters/frm");
+    std::printf("%-26s %-10s %9s %9s %9s %7s %14s %10s %10s\n", "", "pixels", "median ms", "p95 ms", "mean ms", "flakes",
+                "damaged px/frm", "drawn/frm", "turned/frm");
     for (auto [w, h] : {std::pair{480, 853}, std::pair{1080, 1920}}) {
         for (auto [mode, name] : {std::pair{Mode::snow, "snow falling"}, std::pair{Mode::noSnow, "snow off (star sky)"},
                                   std::pair{Mode::starDrag, "drag across 40 stars"}}) {
             const Run r = run(package, w, h, mode);
             char size[24];
             std::snprintf(size, sizeof size, "%dx%d", w, h);
-            std::printf("%-26s %-10s %9.2f %9.2f %9.2f %7ld %14ld %12.2f\n", name, size, r.f.median, r.f.p95, r.f.mean,
-                        r.flakes, r.damaged, r.rasters);
+            std::printf("%-26s %-10s %9.2f %9.2f %9.2f %7ld %14ld %10.2f %10.2f\n", name, size, r.f.median, r.f.p95,
+                        r.f.mean, r.flakes, r.damaged, r.drawn, r.turned);
         }
     }
     return 0;

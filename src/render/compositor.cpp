@@ -90,6 +90,7 @@ struct Compositor::Impl {
         stats.layers = layers.inUse();
         stats.layersBuilt = layers.built();
         stats.rasterised = rasters.rasterised();
+        stats.turnedCopies = rasters.turnedCopies();
         stats.damagedPixels = 0;
         for (const auto& r : damage) stats.damagedPixels += r.area();
         last = std::move(list);

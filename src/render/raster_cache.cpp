@@ -78,6 +78,7 @@ RasterPtr RasterCache::turned(const scene::ArtPtr& art, int bucket, double stage
     cairo_surface_flush(r->surface);
     e.raster = std::move(r);
     ++made_;
+    ++turnedMade_;
     return e.raster;
 }
 

@@ -33,7 +33,8 @@ public:
     void beginFrame(std::uint64_t frame, std::uint64_t keepFrames = 150);
     void clear();
 
-    long rasterised() const { return made_; }  // rasters made so far
+    long rasterised() const { return made_; }  // rasters made so far, turned copies included
+    long turnedCopies() const { return turnedMade_; }  // of those, turned copies of an upright one
     size_t size() const { return arts_.size() + turned_.size() + texts_.size(); }
 
 private:
@@ -52,6 +53,7 @@ private:
     std::uint64_t frame_ = 0;
     double stageScale_ = 0;
     long made_ = 0;
+    long turnedMade_ = 0;
 };
 
 }  // namespace render
