@@ -76,6 +76,8 @@ int main(int argc, char** argv) {
                 s.host.press(p.x, p.y);
                 s.host.runTicks(8);
                 s.host.release(p.x, p.y);
+                const scene::Point px = s.host.compositor().view().matrix().apply(p);
+                std::printf("burst at %.0f %.0f px\n", px.x, px.y);
                 ok &= shoot(s, tag + "burst.png");
             }
         }
