@@ -1,42 +1,70 @@
 #!/usr/bin/env bash
-# Prints CPU % and RSS of the app playing music in a 540x960 window under Xvfb (scene
-# animating), beside a minimal SDL2_mixer program playing the same file, both on SDL's
-# disk audio driver writing to /dev/null (decoding and mixing as on a device).
-# Usage: bench/music/playing.sh BUILD_DIR [SECONDS]
+# Prints CPU % and RSS of the app playing music in a window under Xvfb (scene animating),
+# beside a minimal SDL2_mixer program playing the same file at the same time, both on SDL's
+# disk audio driver writing to /dev/null (decoding and mixing as on a device). One run per
+# window size and night: music alone, then music with the fire, the footprints and the river
+# switched on by real clicks; the two programs are measured over the same seconds.
+# Usage: bench/music/playing.sh BUILD_DIR [SECONDS] [WxH ...]   (default 60 s, 540x960 1080x1920)
+#        APP=/path/to/lullora overrides the app binary (for before / after runs), PACKAGE=DIR
+#        the package (default BUILD_DIR/package), NIGHTS="music loops" the nights to run.
 set -euo pipefail
 build=${1:-build} secs=${2:-60}
+shift $(( $# > 2 ? 2 : $# ))
+sizes=("$@")
+[[ ${#sizes[@]} -gt 0 ]] || sizes=(540x960 1080x1920)
+app=${APP:-$build/lullora} package=${PACKAGE:-$build/package}
 work=$(mktemp -d)
-trap 'kill $app_pid $min_pid $xvfb_pid 2>/dev/null || true; rm -rf "$work"' EXIT
 app_pid= min_pid= xvfb_pid=
+trap 'kill $app_pid $min_pid $xvfb_pid 2>/dev/null || true; rm -rf "$work"' EXIT
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null
-for n in $(seq 200 249); do [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] || { disp=:$n; break; }; done
-Xvfb "$disp" -screen 0 540x960x24 -nolisten tcp >/dev/null 2>&1 &
+
+# The server picks a free display and writes its number on fd 3.
+Xvfb -displayfd 3 -screen 0 1200x2000x24 -nolisten tcp >/dev/null 2>&1 3>"$work/display" &
 xvfb_pid=$!
-for _ in $(seq 50); do [[ -e /tmp/.X11-unix/X${disp#:} ]] && break; sleep 0.1; done
+for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+disp=:$(head -1 "$work/display")
 
-measure() {  # pid seconds -> "cpu% rss_kib"
-    local pid=$1 s=$2 hz u0 s0 u1 s1
-    hz=$(getconf CLK_TCK)
-    read -r u0 s0 < <(awk '{print $14, $15}' /proc/$pid/stat)
-    sleep "$s"
-    read -r u1 s1 < <(awk '{print $14, $15}' /proc/$pid/stat)
-    awk -v d=$(( u1 + s1 - u0 - s0 )) -v hz="$hz" -v s="$s" -v rss="$(awk '/VmRSS/ {print $2}' /proc/$pid/status)" \
-        'BEGIN { printf "%.2f %d\n", 100 * d / hz / s, rss }'
+ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+rss() { awk '/VmRSS/ {print $2}' "/proc/$1/status"; }
+
+track=$(ls "$package"/music/music/*.mp3 | head -1)
+printf "%-11s %-30s %8s %10s\n" "window" "" "CPU %" "RSS MiB"
+# Clicks the control the app's --stats lines place (window coordinates).
+click() {
+    local xy win
+    for _ in $(seq 100); do xy=$(grep "^lullora: control $1 at" "$work/app.log" | head -1 | awk '{print $5, $6}'); [[ -n $xy ]] && break; sleep 0.1; done
+    [[ -n $xy ]] || { echo "no control $1" >&2; return 1; }
+    win=$(DISPLAY=$disp xdotool search --pid "$app_pid" 2>/dev/null | tail -1)
+    # shellcheck disable=SC2086
+    DISPLAY=$disp xdotool mousemove --window "$win" $xy click 1
+    sleep 0.5
 }
-
-DISPLAY=$disp "$build/lullora" --package "$build/package" --windowed 540x960 --data-dir "$work/data" >"$work/app.log" 2>&1 &
-app_pid=$!
-sleep 3
-read -r app_cpu app_rss < <(measure "$app_pid" "$secs")
-kill "$app_pid"; wait "$app_pid" 2>/dev/null || true
-
-track=$(ls "$build"/package/music/music/*.mp3 | head -1)
-"$build/bench/music/mixer_minimal" "$track" $(( secs + 5 )) &
-min_pid=$!
-sleep 2
-read -r min_cpu min_rss < <(measure "$min_pid" "$secs")
-
-printf "%-34s %8s %10s\n" "" "CPU %" "RSS MiB"
-printf "%-34s %8s %10d\n" "app playing, scene animating" "$app_cpu" $(( app_rss / 1024 ))
-printf "%-34s %8s %10d\n" "minimal SDL2_mixer player" "$min_cpu" $(( min_rss / 1024 ))
-awk -v a="$app_cpu" -v m="$min_cpu" 'BEGIN { if (m > 0) printf "ratio app / minimal: %.1f\n", a / m }'
+for size in "${sizes[@]}"; do
+  for night in ${NIGHTS:-music loops}; do
+    DISPLAY=$disp "$app" --package "$package" --windowed "$size" --stats --data-dir "$work/data-$size-$night" \
+        >"$work/app.log" 2>&1 &
+    app_pid=$!
+    "$build/bench/music/mixer_minimal" "$track" $(( secs + 12 )) &
+    min_pid=$!
+    sleep 4
+    if [[ $night == loops ]]; then
+        for c in ground_mc/fire_mc ground_mc/footPrint_mc ground_mc/river_mc/river_btn; do click "$c"; sleep 1; done
+        sleep 1.5
+        grep "^lullora: effect" "$work/app.log" | tail -3 | grep -c " on playing" | grep -qx 3 ||
+            echo "warning: not all three loops playing ($(grep '^lullora: effect' "$work/app.log" | tail -3 | tr '\n' ';'))" >&2
+    fi
+    hz=$(getconf CLK_TCK)
+    a0=$(ticks "$app_pid") m0=$(ticks "$min_pid")
+    sleep "$secs"
+    a1=$(ticks "$app_pid") m1=$(ticks "$min_pid")
+    ar=$(rss "$app_pid") mr=$(rss "$min_pid")
+    kill "$app_pid" "$min_pid"; wait "$app_pid" "$min_pid" 2>/dev/null || true
+    app_pid= min_pid=
+    awk -v s="$size" -v a=$(( a1 - a0 )) -v m=$(( m1 - m0 )) -v hz="$hz" -v t="$secs" -v ar="$ar" -v mr="$mr" -v n="$night" 'BEGIN {
+        ac = 100 * a / hz / t; mc = 100 * m / hz / t
+        printf "%-11s %-30s %8.2f %10.1f\n", s, n == "loops" ? "app: music, three loops" : "app: music", ac, ar / 1024
+        printf "%-11s %-30s %8.2f %10.1f\n", "", "minimal SDL2_mixer player", mc, mr / 1024
+        if (mc > 0) printf "%-11s ratio app / minimal: %.1f\n", "", ac / mc
+    }'
+  done
+done

@@ -1,5 +1,7 @@
-// Frame cost of the packed winter scene: its own animations and behaviours running, a
-// snowfall like the app's (a flake every 19 ticks on average), the effects off or on.
+// Frame cost of the packed winter scene: its own animations and behaviours running, the
+// effects off or on, and a snowfall: like the app's (a flake every 19 ticks on average) or
+// a steady count of falling flakes (0 / 50 / 100 / 200), drawn by damage or in full.
+//   scene_bench [FRAMES] [--png-dir DIR]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -71,8 +73,25 @@ struct Night {
             at("snow_stage_mc", keep, 1269.1 - 1122.6);
         }
     }
+    // Keeps `steady` flakes falling (-1: the app's random snowfall).
+    int steady = -1;
+    bool filled = false;
+    void addFlake(double y) {
+        auto f = asset_->createExported("snow_ball_mc");
+        const double s = platform::rand01() * 0.6 + 0.4;
+        f->asClip()->gotoAndStop(static_cast<int>(platform::rand01() * 3) + 1);
+        f->setScale(s);
+        f->setAlpha(s);
+        f->setPosition(platform::rand01() * 640 - 77, y);
+        layer->addChild(f);
+        flakes.push_back({f, (platform::rand01() * 0.9 + 0.6) * s});
+    }
     void tick() {
-        if (static_cast<int>(platform::rand01() * 19) == 1) {
+        if (steady >= 0) {
+            // The first fill spreads them over the height; later ones enter at the top.
+            while (static_cast<int>(flakes.size()) < steady) addFlake(filled ? -40 : platform::rand01() * 920 - 40);
+            filled = true;
+        } else if (static_cast<int>(platform::rand01() * 19) == 1) {
             auto f = asset_->createExported("snow_ball_mc");
             const double s = platform::rand01() * 0.6 + 0.4;
             f->asClip()->gotoAndStop(static_cast<int>(platform::rand01() * 3) + 1);
@@ -153,7 +172,7 @@ int main(int argc, char** argv) {
     }
 
     std::printf("%-26s %11s %8s %8s %8s %7s\n", "case", "size", "median", "mean", "p95", "flakes");
-    const int sizes[][2] = {{480, 853}, {1080, 1920}};
+    const int sizes[][2] = {{480, 853}, {1080, 1920}, {1536, 2048}};
     for (bool on : {false, true})
         for (auto& sz : sizes) {
             platform::Random rng(11);
@@ -174,9 +193,54 @@ int main(int argc, char** argv) {
             std::sort(t.begin(), t.end());
             double sum = 0;
             for (double v : t) sum += v;
-            std::printf("%-26s %5dx%-5d %6.2fms %6.2fms %6.2fms %7zu\n", on ? "effects on, snowing" : "effects off, snowing",
-                        sz[0], sz[1], t[t.size() / 2], sum / t.size(), t[t.size() * 95 / 100], n.flakes.size());
+            std::printf("%-26s %5dx%-5d %6.2fms %6.2fms %6.2fms %7zu %6.1f MiB rasters (%ld made)\n",
+                        on ? "effects on, snowing" : "effects off, snowing", sz[0], sz[1], t[t.size() / 2], sum / t.size(),
+                        t[t.size() * 95 / 100], n.flakes.size(), c.stats().rasterBytes / 1048576.0, c.stats().rasterised);
             platform::setRandom(nullptr);
+        }
+
+    // Steady snow, effects on (the whole night): as the compositor chooses per frame, by
+    // damaged rectangles only, and every frame in full.
+    std::printf("\n%-10s %11s %6s %15s %15s %15s %8s %6s\n", "effects on", "size", "flakes", "chosen p50/p95",
+                "partial p50/p95", "full p50/p95", "damaged", "full");
+    const int sweep[][2] = {{480, 853}, {1080, 1920}};
+    for (auto& sz : sweep)
+        for (int count : {0, 50, 100, 200}) {
+            double fig[3][2] = {};
+            double damaged = 0, byCost = 0;
+            for (int mode = 0; mode < 3; ++mode) {
+                platform::Random rng(23);
+                platform::setRandom(&rng);
+                Night n(*r.asset, true);
+                n.asset_ = r.asset.get();
+                n.steady = count;
+                render::CompositorOptions o;
+                o.chooseByCost = mode == 0;
+                o.damage = mode < 2;
+                render::Compositor c(o);
+                c.setTarget(sz[0], sz[1]);
+                for (int i = 0; i < 300; ++i) n.tick();
+                for (int i = 0; i < 30; ++i) n.tick(), c.render(*n.root);
+                const long full0 = c.stats().fullByCost;
+                std::vector<double> t;
+                double px = 0;
+                for (int i = 0; i < frames; ++i) {
+                    const auto t0 = std::chrono::steady_clock::now();
+                    n.tick();
+                    c.render(*n.root);
+                    t.push_back(ms(t0));
+                    px += static_cast<double>(c.stats().damagedPixels) / (double(sz[0]) * sz[1]);
+                }
+                std::sort(t.begin(), t.end());
+                fig[mode][0] = t[t.size() / 2];
+                fig[mode][1] = t[t.size() * 95 / 100];
+                if (mode == 1) damaged = px / frames;
+                if (mode == 0) byCost = double(c.stats().fullByCost - full0) / frames;
+                platform::setRandom(nullptr);
+            }
+            std::printf("%-10s %5dx%-5d %6d %6.2f / %6.2f %6.2f / %6.2f %6.2f / %6.2f %7.1f%% %5.0f%%\n", "", sz[0], sz[1],
+                        count, fig[0][0], fig[0][1], fig[1][0], fig[1][1], fig[2][0], fig[2][1], 100 * damaged,
+                        100 * byCost);
         }
     return 0;
 }

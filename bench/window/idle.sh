@@ -8,13 +8,11 @@ app=$build/lullora package=$build/package
 work=$(mktemp -d)
 trap 'kill $app_pid $xvfb_pid 2>/dev/null || true; rm -rf "$work"' EXIT
 app_pid= xvfb_pid=
-for n in $(seq 150 199); do [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] || { disp=:$n; break; }; done
-Xvfb "$disp" -screen 0 540x960x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do [[ -e /tmp/.X11-unix/X${disp#:} ]] && break; sleep 0.1; done
+source "$(dirname "$0")/../../tests/window/xvfb.sh"
+start_xvfb
 
 t0=$(date +%s%N)
-DISPLAY=$disp "$app" --package "$package" --windowed 540x960 --stats >"$work/out" 2>&1 &
+"$app" --package "$package" --windowed 540x960 --stats >"$work/out" 2>&1 &
 app_pid=$!
 until grep -q 'first frame' "$work/out"; do sleep 0.005; done
 t1=$(date +%s%N)

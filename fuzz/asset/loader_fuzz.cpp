@@ -2,13 +2,16 @@
 //   even: the input is a whole asset file (header, checksum and all);
 //   odd:  the rest is a payload that gets a valid header and checksum, so the
 //         section and record readers are reached rather than the checksum.
-// A loaded asset is instantiated and run for a few frames.
+// A loaded asset is instantiated, run for a few frames and drawn by the compositor
+// (damage and full frames), where out-of-range values would reach the pixel arithmetic.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "asset/format.h"
 #include "asset/loader.h"
+#include "render/compositor.h"
+#include "scene/clip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
@@ -31,7 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t placements = 0;
     for (auto& name : r.asset->library()->names()) placements += r.asset->library()->find(name)->placements.size();
     if (placements > 2000) return 0;  // instantiation cost, not loader behaviour
-    if (auto root = r.asset->createRoot())
-        for (std::uint64_t t = 1; t <= 3; ++t) root->advance(t);
+    auto root = r.asset->createRoot();
+    if (!root) return 0;
+    static render::Compositor compositor;
+    compositor.setTarget(144, 256);
+    compositor.renderFull(*root);
+    for (std::uint64_t t = 1; t <= 3; ++t) {
+        root->advance(t);
+        compositor.render(*root);
+    }
     return 0;
 }

@@ -39,6 +39,7 @@ std::string usage() {
     return "Usage: lullora [options]\n"
            "  --windowed [WxH]       a resizable window (540x960 when no size is given)\n"
            "  --screen WxH           the screen resolution the device reports\n"
+           "  --device TEXT          the device description (\"iPhone\", \"iPad\", \"Android\")\n"
            "  --lang CODE            UI language (ko, en, it, zh, ar, ja, es, fr)\n"
            "  --data-dir DIR         where the local stores live\n"
            "  --package DIR          the app package (scene, music)\n"
@@ -88,6 +89,8 @@ ParseResult parse(int argc, const char* const* argv) {
                 o.screen = parseSize(*v);
                 if (!o.screen) r.error = sizeError(a, *v);
             }
+        } else if (a == "--device") {
+            if (auto v = need(i, a)) o.device = *v;
         } else if (a == "--lang") {
             if (auto v = need(i, a)) o.language = *v;
         } else if (a == "--data-dir") {

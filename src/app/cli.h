@@ -11,6 +11,7 @@ struct Options {
     int windowWidth = 540, windowHeight = 960;  // portrait when no size is given
     std::optional<std::pair<int, int>> screen;  // the resolution the device reports
     std::string language;                       // "" = from the locale
+    std::string device;                         // "" = this system's description
     std::string dataDir;                        // "" = the user's data directory
     std::string packageDir;                     // "" = next to the executable
     std::string screenshot;                     // PNG path: render headless and exit

@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
                      o.language.c_str());
 
     DeviceFacts facts;
-    facts.osDescription = platform::osDescription();
+    facts.osDescription = o.device.empty() ? platform::osDescription() : o.device;
     facts.language = o.language.empty() ? platform::localeLanguage() : o.language;
     if (o.screen) {
         facts.screenWidth = o.screen->first;

@@ -33,6 +33,12 @@ inline constexpr std::uint32_t kMaxMaskSide = 1024;
 inline constexpr int kMaxNesting = 64;
 inline constexpr std::uint64_t kMaxInstancesPerSymbol = 1u << 20;
 inline constexpr std::uint64_t kMaxFileSize = 512u << 20;
+// Reals a scene can use (the stage is 480 x 853 units); beyond them a scene is damaged.
+inline constexpr double kMaxCoordinate = 1e5;  // positions and sizes, in units
+inline constexpr double kMaxScale = 100;       // keyframe scale, either sign
+inline constexpr double kMaxRotation = 1e5;    // degrees
+inline constexpr double kMaxAlpha = 100;       // drawn clamped to 0..1
+inline constexpr double kMaxEase = 100;
 
 std::uint32_t crc32(const std::uint8_t* data, std::size_t n);
 

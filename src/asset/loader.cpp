@@ -1,5 +1,6 @@
 #include "asset/loader.h"
 
+#include <filesystem>
 #include <fstream>
 
 #include "asset/format.h"
@@ -38,6 +39,13 @@ LoadResult loadFromMemory(std::span<const std::uint8_t> bytes) {
 LoadResult load(const std::string& address) {
     const std::string path = stripQuery(address);
     LoadResult r;
+    // A FIFO or device would block the open or never end: only a plain file is a scene.
+    std::error_code ec;
+    const auto st = std::filesystem::status(path, ec);
+    if (!ec && st.type() != std::filesystem::file_type::regular) {
+        r.error = "scene asset " + path + " is not a regular file";
+        return r;
+    }
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
         r.error = "cannot open scene asset " + path;

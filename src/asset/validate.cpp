@@ -1,5 +1,7 @@
 // Reference and limit checks shared by the loader and the packer.
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <map>
 #include <set>
 
@@ -11,6 +13,34 @@ namespace asset {
 namespace {
 
 std::string where(const scene::SymbolDef& s) { return "symbol " + s.name; }
+
+// "" when |v| <= limit, else what is wrong with it.
+std::string outOfRange(const std::string& what, double v, double limit) {
+    if (std::fabs(v) <= limit) return "";
+    char b[96];
+    std::snprintf(b, sizeof b, " %g is outside the usable range (+-%g)", v, limit);
+    return what + b;
+}
+
+std::string checkRect(const std::string& what, const scene::Rect& r) {
+    using format::kMaxCoordinate;
+    for (auto& [name, v] : {std::pair{"x", r.x}, {"y", r.y}, {"width", r.w}, {"height", r.h}})
+        if (auto e = outOfRange(what + " " + name, v, kMaxCoordinate); !e.empty()) return e;
+    return "";
+}
+
+std::string checkKey(const scene::Keyframe& k) {
+    const std::string at = "keyframe " + std::to_string(k.frame) + " ";
+    const std::pair<const char*, double> coords[] = {{"x", k.t.x}, {"y", k.t.y}};
+    for (auto& [name, v] : coords)
+        if (auto e = outOfRange(at + name, v, format::kMaxCoordinate); !e.empty()) return e;
+    const std::pair<const char*, double> scales[] = {{"scaleX", k.t.scaleX}, {"scaleY", k.t.scaleY}};
+    for (auto& [name, v] : scales)
+        if (auto e = outOfRange(at + name, v, format::kMaxScale); !e.empty()) return e;
+    if (auto e = outOfRange(at + "rotation", k.t.rotation, format::kMaxRotation); !e.empty()) return e;
+    if (auto e = outOfRange(at + "alpha", k.t.alpha, format::kMaxAlpha); !e.empty()) return e;
+    return outOfRange(at + "ease", k.ease, format::kMaxEase);
+}
 
 std::string checkPlacement(const scene::SymbolDef& s, const scene::Placement& p,
                            const std::map<std::string, const scene::SymbolDef*>& byName) {
@@ -24,6 +54,7 @@ std::string checkPlacement(const scene::SymbolDef& s, const scene::Placement& p,
         const auto& k = p.keys[i];
         if (k.frame > p.last) return inst + ": keyframe " + std::to_string(k.frame) + " outside its span";
         if (i && k.frame <= p.keys[i - 1].frame) return inst + ": keyframes out of order";
+        if (auto e = checkKey(k); !e.empty()) return inst + ": " + e;
     }
     return "";
 }
@@ -43,6 +74,9 @@ std::string checkSymbol(const scene::SymbolDef& s, const AssetData& d,
             if (!d.sounds.count(id)) return where(s) + ": unknown sound " + id;
     }
     if (s.art) {
+        if (auto e = checkRect("bounds", s.art->bounds); !e.empty()) return where(s) + ", drawing " + s.art->id + ": " + e;
+        if (auto e = checkRect("hit area", s.art->mask.area); !e.empty())
+            return where(s) + ", drawing " + s.art->id + ": " + e;
         const scene::HitMask& m = s.art->mask;
         if (std::size_t(m.cols) * std::size_t(m.rows) != m.cells.size() || m.cols < 0 || m.rows < 0)
             return where(s) + ": hit mask size does not match its cells";
@@ -50,6 +84,8 @@ std::string checkSymbol(const scene::SymbolDef& s, const AssetData& d,
     }
     if (s.kind == scene::SymbolKind::Text && !s.placements.empty()) return where(s) + ": a text has no children";
     if (!(s.style.size > 0) || s.style.size > 1000) return where(s) + ": bad text size";
+    if (auto e = checkRect("text box", s.style.box); !e.empty()) return where(s) + ": " + e;
+    if (auto e = outOfRange("leading", s.style.leading, format::kMaxCoordinate); !e.empty()) return where(s) + ": " + e;
     std::set<int> ids;
     for (auto& p : s.placements) {
         if (!ids.insert(p.id).second) return where(s) + ": duplicate placement id " + std::to_string(p.id);

@@ -24,8 +24,21 @@ UrlOpener* urlOpener() { return g_url; }
 void setUrlOpener(UrlOpener* u) { g_url = u; }
 Package* package() { return g_package; }
 void setPackage(Package* p) { g_package = p; }
-AdExtension* ads() { return g_ads; }
+AdExtension& ads() {
+    static NoAds none;
+    return g_ads ? *g_ads : none;
+}
 void setAds(AdExtension* a) { g_ads = a; }
+
+const char* adNoticeName(AdNotice n) {
+    switch (n) {
+        case AdNotice::RewardReceived: return "received";
+        case AdNotice::RewardClosed: return "closed";
+        case AdNotice::RewardFailed: return "failed";
+        case AdNotice::BannerFailed: return "banner failed";
+    }
+    return "";
+}
 
 const XmlElement* XmlElement::child(const std::string& qualifiedName) const {
     for (auto& c : children)

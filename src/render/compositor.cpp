@@ -2,6 +2,8 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+
 #include "render/damage.h"
 #include "render/draw_list.h"
 #include "render/layers.h"
@@ -33,6 +35,28 @@ struct Compositor::Impl {
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     }
 
+    // What a frame paints, in pixels composited: every item over each damaged rectangle it
+    // meets, plus the clearing; each item-rectangle pair also costs a fixed set-up (the clip's
+    // boxes are walked per item), which is what makes many small rectangles dearer than their
+    // area. The weight is fitted to the scene bench's painting times, partial and full, over
+    // 0 to 200 flakes at both sizes: a pair costs about as much as an 80 x 80 pixel composite.
+    static constexpr long kPairCost = 6400;
+    static double partialCost(const std::vector<DrawItem>& items, const DamageList& damage) {
+        double c = 0;
+        for (const auto& r : damage) c += static_cast<double>(r.area()) + kPairCost;
+        for (const DrawItem& it : items)
+            for (const auto& r : damage) {
+                const long a = it.bounds.intersected(r).area();
+                if (a > 0) c += static_cast<double>(a) + kPairCost;
+            }
+        return c;
+    }
+    static double fullCost(const std::vector<DrawItem>& items, const PixelRect& whole) {
+        double c = static_cast<double>(whole.area()) + kPairCost;
+        for (const DrawItem& it : items) c += static_cast<double>(it.bounds.intersected(whole).area()) + kPairCost;
+        return c;
+    }
+
     DamageList frameOf(const scene::Element& root, bool full) {
         if (!target) return {};
         const bool idle = !full && !needFull && &root == lastRoot && scene::Element::globalRevision() == lastRevision;
@@ -56,6 +80,10 @@ struct Compositor::Impl {
             std::vector<PixelRect> rects = diffItems(last.items, list.items);
             rects.insert(rects.end(), changed.begin(), changed.end());
             damage = mergeDamage(std::move(rects), whole);
+            if (opt.chooseByCost && damage.size() > 1 && partialCost(comp, damage) > fullCost(comp, whole)) {
+                damage = {whole};
+                ++stats.fullByCost;
+            }
         }
 
         if (!damage.empty()) {
@@ -91,6 +119,7 @@ struct Compositor::Impl {
         stats.layersBuilt = layers.built();
         stats.rasterised = rasters.rasterised();
         stats.turnedCopies = rasters.turnedCopies();
+        stats.rasterBytes = rasters.bytes();
         stats.damagedPixels = 0;
         for (const auto& r : damage) stats.damagedPixels += r.area();
         last = std::move(list);
@@ -109,6 +138,8 @@ void Compositor::setTarget(int width, int height) {
     impl_->view = StageView::fit(width, height);
     impl_->target.reset();
     if (width > 0 && height > 0) impl_->target = std::make_unique<Raster>(width, height);
+    // The scene's rasters grow with the target's area: room for several frames' worth.
+    impl_->rasters.setBudget(std::max(RasterCache::kDefaultBudget, 12L * width * height * 4));
     impl_->last = {};
     impl_->layers.clear();
     impl_->needFull = true;

@@ -26,6 +26,7 @@ struct CompositorOptions {
     std::uint32_t night = 0xff0b1030;  // 0xAARRGGBB, shown where no art is
     bool layers = true;                // flatten static subtrees into layer images
     bool damage = true;                // recomposite only what changed (false: every frame in full)
+    bool chooseByCost = true;          // with damage: redraw in full when that paints less
     int layerAfterFrames = 10;         // a subtree unchanged this many frames ...
     int layerMinItems = 8;             // ... with at least this many items becomes a layer
 };
@@ -38,7 +39,9 @@ struct CompositorStats {
     long layersBuilt = 0;      // layer images made so far
     long rasterised = 0;       // art and text rasters made so far, turned copies included
     long turnedCopies = 0;     // of those, resampled turns of an upright raster (no drawing)
+    long rasterBytes = 0;      // pixels the raster cache holds
     long damagedPixels = 0;    // area redrawn in the last frame
+    long fullByCost = 0;       // frames drawn in full because that cost less than their damage
 };
 
 class Compositor {

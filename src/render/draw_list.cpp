@@ -15,20 +15,19 @@ Image rasterImage(const Raster& r) { return r.image(); }
 
 namespace {
 
-constexpr double kLim = 1 << 28;  // keeps far-off coordinates within int
-
+// Far-off (or NaN) coordinates saturate, so the int arithmetic on the edges cannot overflow.
 PixelRect outerPixels(const scene::Rect& r) {
     if (r.empty()) return {};
-    const double l = std::floor(r.x), t = std::floor(r.y), rr = std::ceil(r.right()), b = std::ceil(r.bottom());
-    auto c = [](double v) { return static_cast<int>(std::clamp(v, -kLim, kLim)); };
-    return {c(l), c(t), c(rr) - c(l), c(b) - c(t)};
+    using scene::saturateInt;
+    const int l = saturateInt(std::floor(r.x)), t = saturateInt(std::floor(r.y));
+    return {l, t, saturateInt(std::ceil(r.right())) - l, saturateInt(std::ceil(r.bottom())) - t};
 }
 
 PixelRect roundPixels(const scene::Rect& r) {
     if (r.empty()) return {};
-    auto c = [](double v) { return static_cast<int>(std::lround(std::clamp(v, -kLim, kLim))); };
-    const int l = c(r.x), t = c(r.y);
-    return {l, t, c(r.right()) - l, c(r.bottom()) - t};
+    using scene::saturateInt;
+    const int l = saturateInt(std::round(r.x)), t = saturateInt(std::round(r.y));
+    return {l, t, saturateInt(std::round(r.right())) - l, saturateInt(std::round(r.bottom())) - t};
 }
 
 bool near(double a, double b) { return std::fabs(a - b) < 1e-6; }
@@ -58,10 +57,11 @@ struct Builder {
             const int turns = similar ? RasterCache::turnsFor(*r) : 0;
             if (turns > 0) {
                 const double deg = std::atan2(m.b, m.a) * 180 / M_PI;
-                int turn = static_cast<int>(std::lround(deg / 360 * turns)) % turns;
+                int turn = scene::saturateInt(std::round(deg / 360 * turns)) % turns;
                 if (turn < 0) turn += turns;
-                if (turn != 0) {
-                    r = cache.turned(e.art(), bucket, view.scale, turn, turns);
+                RasterPtr t = turn != 0 ? cache.turned(e.art(), bucket, view.scale, turn, turns) : nullptr;
+                if (t) {
+                    r = std::move(t);
                     const double f = ppu / r->scale;
                     const scene::Matrix im{f, 0, 0, f, m.tx + f * r->originX, m.ty + f * r->originY};
                     return place(e, slot, m, im, std::move(r), alpha, clipped, clip, visible);

@@ -19,8 +19,18 @@ struct PixelRect {
     bool contains(const PixelRect& o) const {
         return !o.empty() && o.x >= x && o.y >= y && o.right() <= right() && o.bottom() <= bottom();
     }
-    PixelRect intersected(const PixelRect& o) const;
-    PixelRect united(const PixelRect& o) const;
+    PixelRect intersected(const PixelRect& o) const {
+        const int l = x > o.x ? x : o.x, t = y > o.y ? y : o.y;
+        const int r = right() < o.right() ? right() : o.right(), b = bottom() < o.bottom() ? bottom() : o.bottom();
+        if (r <= l || b <= t) return {};
+        return {l, t, r - l, b - t};
+    }
+    PixelRect united(const PixelRect& o) const {
+        if (empty()) return o;
+        if (o.empty()) return *this;
+        const int l = x < o.x ? x : o.x, t = y < o.y ? y : o.y;
+        return {l, t, (right() > o.right() ? right() : o.right()) - l, (bottom() > o.bottom() ? bottom() : o.bottom()) - t};
+    }
     bool operator==(const PixelRect&) const = default;
 };
 

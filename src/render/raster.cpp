@@ -4,7 +4,8 @@
 
 namespace render {
 
-Raster::Raster(int w, int h) : width(std::max(w, 1)), height(std::max(h, 1)) {
+// Sides beyond any screen's are cut (what they would show is off every target).
+Raster::Raster(int w, int h) : width(std::clamp(w, 1, kMaxSide)), height(std::clamp(h, 1, kMaxSide)) {
     surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
 }
 

@@ -11,6 +11,7 @@
 namespace render {
 
 struct Raster {
+    static constexpr int kMaxSide = 8192;
     Raster(int w, int h);
     ~Raster();
     Raster(const Raster&) = delete;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "render/raster.h"
 #include "render/svg_raster.h"
@@ -16,7 +17,7 @@ constexpr int kMaxTurnedSide = 128;  // bigger art turns by resampling each fram
 }
 
 int RasterCache::bucketFor(double pixelsPerUnit, double stageScale, const scene::Rect& extent) {
-    int n = static_cast<int>(std::ceil(4 * std::log2(pixelsPerUnit / stageScale) - 1e-6));
+    int n = scene::saturateInt(std::ceil(4 * std::log2(pixelsPerUnit / stageScale) - 1e-6));
     n = std::clamp(n, -40, 40);
     const double side = std::max(extent.w, extent.h);
     while (n > -40 && side * bucketScale(n, stageScale) > kMaxRasterSide) --n;
@@ -25,16 +26,72 @@ int RasterCache::bucketFor(double pixelsPerUnit, double stageScale, const scene:
 
 double RasterCache::bucketScale(int bucket, double stageScale) { return stageScale * std::exp2(bucket / 4.0); }
 
+namespace {
+// Bytes of a raster covering `extent` (local units) at `scale`, as cairo lays it out.
+long pixelBytes(const scene::Rect& extent, double scale) {
+    const double w = std::ceil(std::max(extent.w, 0.0) * scale) + 1, h = std::ceil(std::max(extent.h, 0.0) * scale) + 1;
+    return static_cast<long>(std::min(w * h * 4, 1e15));
+}
+long rasterBytes(const RasterPtr& r) {
+    return r ? static_cast<long>(cairo_image_surface_get_stride(r->surface)) * r->height : 0;
+}
+}  // namespace
+
+void RasterCache::keep(const RasterPtr& r) { bytes_ += rasterBytes(r); }
+void RasterCache::forget(const RasterPtr& r) { bytes_ -= rasterBytes(r); }
+
+bool RasterCache::makeRoom(long need) {
+    if (bytes_ + need <= budget_) return true;
+    // Oldest first; what this frame uses stays.
+    struct Victim {
+        std::uint64_t used;
+        int kind;
+        const void* key;
+    };
+    std::vector<Victim> v;
+    for (auto& [k, e] : arts_)
+        if (e.used < frame_) v.push_back({e.used, 0, &k});
+    for (auto& [k, e] : turned_)
+        if (e.used < frame_) v.push_back({e.used, 1, &k});
+    for (auto& [k, e] : texts_)
+        if (e.used < frame_) v.push_back({e.used, 2, &k});
+    std::sort(v.begin(), v.end(), [](const Victim& a, const Victim& b) { return a.used < b.used; });
+    for (const Victim& x : v) {
+        if (bytes_ + need <= budget_) break;
+        if (x.kind == 0) {
+            auto it = arts_.find(*static_cast<const ArtKey*>(x.key));
+            forget(it->second.raster);
+            arts_.erase(it);
+        } else if (x.kind == 1) {
+            auto it = turned_.find(*static_cast<const TurnedKey*>(x.key));
+            forget(it->second.raster);
+            turned_.erase(it);
+        } else {
+            auto it = texts_.find(*static_cast<const std::string*>(x.key));
+            forget(it->second.raster);
+            texts_.erase(it);
+        }
+    }
+    return bytes_ + need <= budget_;
+}
+
 RasterPtr RasterCache::art(const scene::ArtPtr& art, int bucket, double stageScale) {
     if (stageScale != stageScale_) clear();  // a new target size: the old buckets are of no use
     stageScale_ = stageScale;
+    auto found = arts_.find({art.get(), bucket});
+    if (found != arts_.end()) {
+        found->second.used = frame_;
+        return found->second.raster;
+    }
+    // No room even after freeing what this frame does not use: a coarser raster stands in.
+    int b = bucket;
+    while (!makeRoom(pixelBytes(art->bounds, bucketScale(b, stageScale))) && b > -40) --b;
     auto& e = arts_[{art.get(), bucket}];
     e.used = frame_;
-    if (!e.raster) {
-        e.hold = art;
-        e.raster = rasteriseArt(*art, bucketScale(bucket, stageScale));
-        ++made_;
-    }
+    e.hold = art;
+    e.raster = rasteriseArt(*art, bucketScale(b, stageScale));
+    keep(e.raster);
+    ++made_;
     return e.raster;
 }
 
@@ -42,23 +99,28 @@ int RasterCache::turnsFor(const Raster& r) {
     const double radius = std::hypot(r.width, r.height) / 2;
     if (std::max(r.width, r.height) > kMaxTurnedSide) return 0;
     // A multiple of 8, so quarter and eighth turns are exact.
-    const int steps = std::clamp(static_cast<int>(std::ceil(2 * M_PI * radius / 1.2)), 24, 360);
+    const int steps = std::clamp(scene::saturateInt(std::ceil(2 * M_PI * radius / 1.2)), 24, 360);
     return (steps + 7) / 8 * 8;
 }
 
 RasterPtr RasterCache::turned(const scene::ArtPtr& art, int bucket, double stageScale, int turn, int turns) {
     RasterPtr up = this->art(art, bucket, stageScale);
     if (turn == 0) return up;
-    auto& e = turned_[{art.get(), bucket, turn * 1000 + turns}];
+    const TurnedKey key{art.get(), bucket, turn * 1000 + turns};
+    if (auto found = turned_.find(key); found != turned_.end()) {
+        found->second.used = frame_;
+        return found->second.raster;
+    }
+    if (!makeRoom(2 * rasterBytes(up))) return nullptr;  // a turned copy is at most twice the upright
+    auto& e = turned_[key];
     e.used = frame_;
-    if (e.raster) return e.raster;
     e.hold = art;
     const double deg = 360.0 * turn / turns;
     const scene::Matrix rot = scene::Matrix::fromTransform(0, 0, 1, 1, deg);
     const scene::Rect area = rot.mapRect({double(up->originX), double(up->originY), double(up->width), double(up->height)});
     // Edges within rounding noise of a whole pixel (quarter turns) stay on it.
-    auto down = [](double v) { return static_cast<int>(std::floor(v + 1e-6)); };
-    auto ceilOf = [](double v) { return static_cast<int>(std::ceil(v - 1e-6)); };
+    auto down = [](double v) { return scene::saturateInt(std::floor(v + 1e-6)); };
+    auto ceilOf = [](double v) { return scene::saturateInt(std::ceil(v - 1e-6)); };
     const int x0 = down(area.x), y0 = down(area.y);
     auto r = std::make_shared<Raster>(ceilOf(area.right()) - x0, ceilOf(area.bottom()) - y0);
     r->originX = x0;
@@ -77,6 +139,7 @@ RasterPtr RasterCache::turned(const scene::ArtPtr& art, int bucket, double stage
     cairo_destroy(cr);
     cairo_surface_flush(r->surface);
     e.raster = std::move(r);
+    keep(e.raster);
     ++made_;
     ++turnedMade_;
     return e.raster;
@@ -92,27 +155,27 @@ RasterPtr RasterCache::text(const std::string& text, const scene::TextStyle& s, 
     key += '\x1f';
     key += s.font;
     key += num;
+    if (auto found = texts_.find(key); found != texts_.end()) {
+        found->second.used = frame_;
+        return found->second.raster;
+    }
+    RasterPtr r = rasteriseText(text, s, bucketScale(bucket, stageScale));
+    ++made_;
+    if (!makeRoom(rasterBytes(r))) return r;  // drawn this once, not kept
     auto& e = texts_[key];
     e.used = frame_;
-    if (!e.raster) {
-        e.raster = rasteriseText(text, s, bucketScale(bucket, stageScale));
-        ++made_;
-    }
+    e.raster = std::move(r);
+    keep(e.raster);
     return e.raster;
 }
 
-void RasterCache::beginFrame(std::uint64_t frame, std::uint64_t keepFrames) {
+void RasterCache::beginFrame(std::uint64_t frame) {
     frame_ = frame;
-    if (frame % 32 != 0) return;
-    for (auto it = arts_.begin(); it != arts_.end();)
-        it = it->second.used + keepFrames < frame ? arts_.erase(it) : std::next(it);
-    for (auto it = turned_.begin(); it != turned_.end();)
-        it = it->second.used + keepFrames < frame ? turned_.erase(it) : std::next(it);
-    for (auto it = texts_.begin(); it != texts_.end();)
-        it = it->second.used + keepFrames < frame ? texts_.erase(it) : std::next(it);
+    makeRoom(0);
 }
 
 void RasterCache::clear() {
+    bytes_ = 0;
     arts_.clear();
     turned_.clear();
     texts_.clear();

@@ -1,5 +1,7 @@
 #pragma once
-// Rasters of art and text, made once per (source, scale bucket) and kept while used.
+// Rasters of art and text, made once per (source, scale bucket) and kept within a memory
+// budget: the least recently used go first when the total passes it. What one frame needs
+// beyond the budget is rasterised at a coarser scale (art) or not kept turned.
 // Buckets are quarter octaves around the stage scale, so unscaled art on the stage is
 // rasterised at exactly the target's scale and scaled art at most 19% above it.
 #include <cstdint>
@@ -21,21 +23,27 @@ public:
     static int bucketFor(double pixelsPerUnit, double stageScale, const scene::Rect& extent);
     static double bucketScale(int bucket, double stageScale);
 
+    static constexpr long kDefaultBudget = 48L << 20;  // bytes of pixels
+
     RasterPtr art(const scene::ArtPtr& art, int bucket, double stageScale);
     // The art's raster at `bucket` turned by `turn` of `turns` steps of a full circle
-    // (clockwise on screen), resampled once from the upright one.
+    // (clockwise on screen), resampled once from the upright one; nullptr when the budget
+    // has no room for it (the caller turns the upright one as it draws).
     RasterPtr turned(const scene::ArtPtr& art, int bucket, double stageScale, int turn, int turns);
     // Steps of a full turn that keep the rim of a raster of this size within about half a
     // pixel of the exact angle; 0 when the raster is too big to keep turned copies.
     static int turnsFor(const Raster& upright);
     RasterPtr text(const std::string& text, const scene::TextStyle& style, int bucket, double stageScale);
-    // Stamps later lookups with `frame`; now and then drops rasters unused for `keepFrames`.
-    void beginFrame(std::uint64_t frame, std::uint64_t keepFrames = 150);
+    // Stamps later lookups with `frame`; drops the least recently used while over budget.
+    void beginFrame(std::uint64_t frame);
     void clear();
+    void setBudget(long bytes) { budget_ = bytes; }
+    long budget() const { return budget_; }
 
     long rasterised() const { return made_; }  // rasters made so far, turned copies included
     long turnedCopies() const { return turnedMade_; }  // of those, turned copies of an upright one
     size_t size() const { return arts_.size() + turned_.size() + texts_.size(); }
+    long bytes() const { return bytes_; }      // pixels held
 
 private:
     struct ArtEntry {
@@ -47,13 +55,28 @@ private:
         RasterPtr raster;
         std::uint64_t used = 0;
     };
-    std::map<std::pair<const scene::Art*, int>, ArtEntry> arts_;
-    std::map<std::tuple<const scene::Art*, int, int>, ArtEntry> turned_;
+    // Frees rasters not used in this frame, oldest first, until `need` more bytes fit.
+    bool makeRoom(long need);
+    void keep(const RasterPtr& r);
+    void forget(const RasterPtr& r);
+    using ArtKey = std::pair<const scene::Art*, int>;
+    using TurnedKey = std::tuple<const scene::Art*, int, int>;
+    struct KeyHash {
+        size_t operator()(const ArtKey& k) const { return std::hash<const void*>()(k.first) ^ (size_t(k.second) * 0x9e3779b97f4a7c15u); }
+        size_t operator()(const TurnedKey& k) const {
+            return std::hash<const void*>()(std::get<0>(k)) ^ (size_t(std::get<1>(k)) * 0x9e3779b97f4a7c15u) ^
+                   (size_t(std::get<2>(k)) * 0xc2b2ae3d27d4eb4fu);
+        }
+    };
+    std::unordered_map<ArtKey, ArtEntry, KeyHash> arts_;
+    std::unordered_map<TurnedKey, ArtEntry, KeyHash> turned_;
     std::unordered_map<std::string, TextEntry> texts_;
     std::uint64_t frame_ = 0;
     double stageScale_ = 0;
     long made_ = 0;
     long turnedMade_ = 0;
+    long bytes_ = 0;
+    long budget_ = kDefaultBudget;
 };
 
 }  // namespace render

@@ -5,20 +5,6 @@
 
 namespace render {
 
-PixelRect PixelRect::intersected(const PixelRect& o) const {
-    const int l = std::max(x, o.x), t = std::max(y, o.y);
-    const int r = std::min(right(), o.right()), b = std::min(bottom(), o.bottom());
-    if (r <= l || b <= t) return {};
-    return {l, t, r - l, b - t};
-}
-
-PixelRect PixelRect::united(const PixelRect& o) const {
-    if (empty()) return o;
-    if (o.empty()) return *this;
-    const int l = std::min(x, o.x), t = std::min(y, o.y);
-    return {l, t, std::max(right(), o.right()) - l, std::max(bottom(), o.bottom()) - t};
-}
-
 StageView StageView::fit(int width, int height) {
     StageView v;
     v.width = std::max(width, 0);

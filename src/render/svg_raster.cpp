@@ -30,8 +30,8 @@ RsvgRectangle localViewport(RsvgHandle* h, const scene::Rect& bounds) {
 
 RasterPtr rasteriseArt(const scene::Art& art, double scale) {
     const scene::Rect& b = art.bounds;
-    const int x0 = static_cast<int>(std::floor(b.x * scale)), y0 = static_cast<int>(std::floor(b.y * scale));
-    const int x1 = static_cast<int>(std::ceil(b.right() * scale)), y1 = static_cast<int>(std::ceil(b.bottom() * scale));
+    const int x0 = scene::saturateInt(std::floor(b.x * scale)), y0 = scene::saturateInt(std::floor(b.y * scale));
+    const int x1 = scene::saturateInt(std::ceil(b.right() * scale)), y1 = scene::saturateInt(std::ceil(b.bottom() * scale));
     auto r = std::make_shared<Raster>(x1 - x0, y1 - y0);
     r->originX = x0;
     r->originY = y0;

@@ -11,8 +11,8 @@ namespace render {
 RasterPtr rasteriseText(const std::string& utf8, const scene::TextStyle& style, double scale) {
     const TextLayout layout = layoutText(utf8, style);
     const scene::Rect& e = layout.extent;
-    const int x0 = static_cast<int>(std::floor(e.x * scale)), y0 = static_cast<int>(std::floor(e.y * scale));
-    const int x1 = static_cast<int>(std::ceil(e.right() * scale)), y1 = static_cast<int>(std::ceil(e.bottom() * scale));
+    const int x0 = scene::saturateInt(std::floor(e.x * scale)), y0 = scene::saturateInt(std::floor(e.y * scale));
+    const int x1 = scene::saturateInt(std::ceil(e.right() * scale)), y1 = scene::saturateInt(std::ceil(e.bottom() * scale));
     auto r = std::make_shared<Raster>(x1 - x0, y1 - y0);
     r->originX = x0;
     r->originY = y0;

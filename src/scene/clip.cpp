@@ -110,18 +110,28 @@ void Clip::advance(std::uint64_t tick) {
 }
 
 void Clip::advanceChildren(Element& e, std::uint64_t tick) {
-    std::vector<ElementPtr> kids = e.children();
-    for (auto& c : kids) {
+    const auto& children = e.children();
+    if (children.empty()) return;
+    // The children are held for the walk (actions may remove them) on one stack shared by
+    // every level, so a tick allocates nothing once the stack has grown.
+    static std::vector<ElementPtr> held;
+    const size_t base = held.size();
+    held.insert(held.end(), children.begin(), children.end());
+    const size_t end = held.size();
+    for (size_t i = base; i < end; ++i) {
+        Element* c = held[i].get();  // stays alive: `held` owns it, wherever its slot moves
         if (c->parent() != &e) continue;  // removed by an earlier sibling's action
         if (Clip* cc = c->asClip()) cc->advance(tick);
         else advanceChildren(*c, tick);
     }
+    held.resize(base);
 }
 
 void Clip::arrive(int frame) {
     auto self = hold(this);
+    // The frame number draws nothing itself: what the frame shows changes through the
+    // children it adds, removes or moves, and those mark themselves.
     frame_ = frame;
-    markChanged();
     syncChildren();
     if (def_) {
         auto s = def_->sounds.find(frame);

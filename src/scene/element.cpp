@@ -24,8 +24,8 @@ ElementPtr hold(Element* e) {
 
 bool HitMask::contains(Point p) const {
     if (cols <= 0 || rows <= 0 || !area.contains(p)) return false;
-    int cx = static_cast<int>((p.x - area.x) / area.w * cols);
-    int cy = static_cast<int>((p.y - area.y) / area.h * rows);
+    int cx = saturateInt((p.x - area.x) / area.w * cols);
+    int cy = saturateInt((p.y - area.y) / area.h * rows);
     cx = std::clamp(cx, 0, cols - 1);
     cy = std::clamp(cy, 0, rows - 1);
     return cells[static_cast<size_t>(cy) * cols + cx] != 0;

@@ -5,6 +5,14 @@
 
 namespace scene {
 
+// A pixel or cell count from a real that may be far out of range: saturates at about
+// +-2^29 (NaN gives 0), so sums and differences of two cannot overflow.
+inline int saturateInt(double v) {
+    constexpr double kLim = 1 << 29;
+    if (!(v == v)) return 0;
+    return static_cast<int>(std::clamp(v, -kLim, kLim));
+}
+
 struct Point {
     double x = 0, y = 0;
     bool operator==(const Point&) const = default;

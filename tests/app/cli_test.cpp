@@ -14,7 +14,8 @@ app::ParseResult run(std::vector<const char*> args) {
 
 TEST(Cli, FlagsAndTheirValues) {
     auto r = run({"--windowed", "800x600", "--screen", "1536x2048", "--lang", "ar", "--data-dir", "/tmp/d",
-                  "--screenshot", "out.png", "--frames", "90", "--seed", "5", "--update-url", "https://v.example:8443"});
+                  "--screenshot", "out.png", "--frames", "90", "--seed", "5", "--update-url", "https://v.example:8443",
+                  "--device", "iPhone OS 17"});
     ASSERT_EQ(r.error, "");
     EXPECT_TRUE(r.options.windowed);
     EXPECT_EQ(r.options.windowWidth, 800);
@@ -29,6 +30,7 @@ TEST(Cli, FlagsAndTheirValues) {
     EXPECT_EQ(run({"--wind-down", "15"}).options.windDown, 15);
     EXPECT_EQ(run({"--wind-down", "0"}).options.windDown, 0);
     EXPECT_EQ(r.options.updateUrl, "https://v.example:8443");
+    EXPECT_EQ(r.options.device, "iPhone OS 17");
 
     auto plain = run({"--windowed", "--lang", "ko"});  // no size: portrait 540x960
     ASSERT_EQ(plain.error, "");

@@ -319,11 +319,25 @@ TEST_F(MoonTimerTest, ATapDuringACountdownResumesWithTheMinutesOfTheMoonsPlace) 
     EXPECT_TRUE(host->app().exitRequested());
 }
 
+TEST_F(MoonTimerTest, ATapInTheLastMinuteEndsTheTimerWithItsNotice) {
+    start();
+    drag(-3);
+    justPast(50);  // 2.5 px walked: the moon's place reads 0 minutes
+    clearNotice();
+    tapMoon();
+    EXPECT_EQ(notice(), "timer_off");
+    EXPECT_EQ(moon().x(), 350);
+    EXPECT_FALSE(timer().counting());
+    EXPECT_FALSE(el("timer_mc")->visible());
+    justPast(20);
+    EXPECT_FALSE(host->app().exitRequested());
+}
+
 TEST_F(MoonTimerTest, ATapAtAFractionalRestPlaysTheHintAndKeepsTheRest) {
     start();
-    moon().setX(484.15);  // where a tablet layout can put it
-    timer().timeLen = 484;
-    timer().moonLimitX = 484 - timer().timerDis;
+    moon().setX(484.15);  // where a tablet layout can put it, before the timer's set-up
+    timer().FmoonTimer(&moon());
+    ASSERT_EQ(timer().timeLen, 484);
     for (int i = 0; i < 2; ++i) {
         clearNotice();
         tapMoon();
@@ -433,21 +447,64 @@ TEST_F(MoonTimerTest, ThreePressesThenALapseBringTheControlsBack) {
 }
 
 TEST_F(MoonTimerTest, APopupClosingInPresentationModeDoesNotBringTheControlsBack) {
+    struct Case {
+        const char* name;
+        const char* popup;
+        const char* closeButton;
+    };
+    const Case cases[] = {
+        {"effect volumes", "vol_con_set_mc", "vol_con_set_mc/vol_close_btn"},
+        {"help booklet", "help_pop_mc", "help_pop_mc/help_close_btn"},
+    };
+    for (const auto& c : cases) {
+        start();
+        host->runTicks(30);  // the volume controls come with the first track
+        enterPresentation();
+        // The buttons are hidden now; each popup opens the way its button would open it.
+        if (std::string(c.popup) == "vol_con_set_mc") {
+            ASSERT_TRUE(holder().natureVolObj);
+            holder().natureVolObj->FvolConPop();
+        } else {
+            holder().mainTotalEventObj->FhelpPop();
+        }
+        host->tick();
+        ASSERT_TRUE(el(c.popup)->visible()) << c.name;
+        scene::Point close = pointOn(c.closeButton);
+        host->press(close.x, close.y);
+        host->release(close.x, close.y);
+        ASSERT_FALSE(el(c.popup)->visible()) << c.name;
+        host->tick();
+        for (const char* b : {"vol_con_btn", "reward_video_btn", "snow_star_con_btn", "help_btn", "roop_mc"})
+            EXPECT_FALSE(el(b)->visible()) << c.name << ": " << b;
+        // The controls the popup hid and showed that are not the mode's come back.
+        EXPECT_TRUE(el("ground_mc/ground_mc/tree_mc")->visible()) << c.name;
+    }
+}
+
+TEST_F(MoonTimerTest, EnteringMidDragKeepsTheRest) {
     start();
-    host->runTicks(30);  // the volume controls come with the first track
-    enterPresentation();
-    // Its button is hidden now; the popup opens by the way its button would open it.
-    ASSERT_TRUE(holder().natureVolObj);
-    holder().natureVolObj->FvolConPop();
+    scene::Point p = onMoon();
+    host->press(p.x, p.y);
+    host->move(p.x - 40, p.y);
     host->tick();
-    ASSERT_TRUE(el("vol_con_set_mc")->visible());
-    scene::Point close = pointOn("vol_con_set_mc/vol_close_btn");
-    host->press(close.x, close.y);
-    host->release(close.x, close.y);
-    ASSERT_FALSE(el("vol_con_set_mc")->visible());
-    host->tick();
-    for (const char* c : {"vol_con_btn", "reward_video_btn", "snow_star_con_btn", "help_btn", "roop_mc"})
-        EXPECT_FALSE(el(c)->visible()) << c;
+    ASSERT_LT(moon().x(), 340);
+    // A second finger taps the sky four times. This host has one pointer (a press would
+    // take the moon along), so the presses go straight to the sky.
+    scene::Element* sky = el("bg_mc");
+    for (int i = 0; i < 4; ++i) {
+        scene::Event e;
+        e.type = scene::ev::press;
+        e.target = sky;
+        sky->dispatch(e);
+        host->runTicks(2);
+    }
+    ASSERT_TRUE(SolutionMain::ytube_mode);
+    EXPECT_EQ(timer().timeLen, 350);  // the dragged moon is not the rest
+    EXPECT_EQ(timer().moonLimitX, 350 - 360);
+    host->move(p.x - 60, p.y);
+    host->release(p.x - 60, p.y);
+    EXPECT_EQ(timer().minTimeMin, 30);  // 60 px at 2 px a minute
+    EXPECT_TRUE(timer().counting());
 }
 
 TEST_F(MoonTimerTest, EnteringDuringA45MinuteCountdownKeepsItsEndAndTheRest) {
@@ -575,9 +632,10 @@ TEST_F(WindDownTest, TheStoredSettingHoldsForLaterRunsAndZeroTurnsItOff) {
 
 }  // namespace
 
-// --- the "spring" theme on a fixture scene: the sun is the handle, the moon follows it
+// --- the other themes on a fixture scene: in "spring" the sun is the handle and the moon
+// follows it; "ori" has two skies and its own effects
 
-namespace spring {
+namespace sky {
 
 scene::ArtPtr box(double w, double h, const std::string& id) {
     auto a = std::make_shared<scene::Art>();
@@ -595,9 +653,10 @@ scene::SymbolDef clip(const std::string& name, int frames, scene::ArtPtr art = n
     return d;
 }
 
-// The player's fixture scene with the sky of "spring": day and night backgrounds, a sun
-// handle with its hint, the moon, and a read-out with its mask.
-std::shared_ptr<scene::Library> scene() {
+// The player's fixture scene with the theme's sky: "spring" day and night backgrounds, a
+// sun handle with its hint and the moon; "ori" the sky and the sunset sky and the moon as
+// the handle; both a read-out with its mask.
+std::shared_ptr<scene::Library> scene(const std::string& theme) {
     auto lib = fixture::playerScene();
     lib->add(clip("bg", 1, box(480, 400, "bg")));
     lib->add(clip("tip", 45, box(10, 10, "tip")));
@@ -611,20 +670,23 @@ std::shared_ptr<scene::Library> scene() {
     scene::SymbolDef root = *lib->find("root");
     // The sky goes under everything; the player's own moon and read-out make way.
     std::erase_if(root.placements, [](const scene::Placement& p) { return p.name == "moon_mc" || p.name == "timer_mc"; });
-    root.placements.insert(root.placements.begin(), {fixture::at(101, "bg_night", "bg", 1, 1, 0, 400),
-                                                    fixture::at(102, "bg_sun", "bg", 1, 1, 0, 0)});
+    const bool spring = theme == "spring";
+    root.placements.insert(root.placements.begin(),
+                           {fixture::at(101, spring ? "bg_night" : "sunset_sky_mc", "bg", 1, 1, 0, 400),
+                            fixture::at(102, spring ? "bg_sun" : "bg_mc", "bg", 1, 1, 0, 0)});
     root.placements.push_back(fixture::at(103, "timer_mc", "readout", 1, 1, 0, 20));
-    root.placements.push_back(fixture::at(104, "moon_mc", "handle", 1, 1, 200, 60));
-    root.placements.push_back(fixture::at(105, "sun_mc", "handle", 1, 1, 350, 60));
+    root.placements.push_back(fixture::at(104, "moon_mc", "handle", 1, 1, spring ? 200 : 350, 60));
+    if (spring) root.placements.push_back(fixture::at(105, "sun_mc", "handle", 1, 1, 350, 60));
     root.placements.push_back(fixture::at(106, "sunset_con_btn", "two", 1, 1, 140, 20));
     lib->add(root);
     return lib;
 }
 
 struct Loader : platform::SceneLoader {
+    std::string theme;
     void load(const std::string&, std::function<void(platform::LoadedScene)> done) override {
-        platform::mainQueue().post([done] {
-            auto lib = scene();
+        platform::mainQueue().post([done, theme = theme] {
+            auto lib = scene(theme);
             platform::LoadedScene s;
             s.ok = true;
             s.library = lib;
@@ -634,16 +696,18 @@ struct Loader : platform::SceneLoader {
     }
 };
 
-}  // namespace spring
+}  // namespace sky
 
 struct SpringTest : MoonTimerTest {
-    spring::Loader loader;
-    void startSpring() {
+    sky::Loader loader;
+    void startSpring() { startTheme("spring"); }
+    void startTheme(const std::string& theme) {
         SolutionMain::Fshutdown();
         host.reset();
         host = std::make_unique<Host>(platform::headless::HostOptions{LULLORA_TEST_PACKAGE, 48, 85, 1, &stores});
+        loader.theme = theme;
         platform::setSceneLoader(&loader);
-        SolutionMain::FsetSettings("spring");
+        SolutionMain::FsetSettings(theme);
         SolutionMain::FsolutionMain({"Linux", 1080, 1920, "en"}, host->stage());
         host->runTicks(2);
     }
@@ -704,4 +768,42 @@ TEST_F(SpringTest, BothSkiesCountTowardPresentationMode) {
     EXPECT_EQ(text("title_mc/title_mc_/title_txt"), "Lullora Spring");
     EXPECT_FALSE(el("sunset_con_btn")->visible());
     EXPECT_EQ(timer().timerDis, 360);
+}
+
+using OriTest = SpringTest;
+
+TEST_F(OriTest, TheEndSwitchesRainWaveAndFireOffInThatOrder) {
+    startTheme("ori");
+    for (const char* e : {"fire", "rain", "wave"}) player().FplayEffect(e);
+    host->runTicks(2);
+    dragFrom(pointOn("moon_mc"), -3);
+    ASSERT_EQ(timer().minTimeMin, 1);
+    const size_t from = host->sound().log.size();
+    justPast(60);
+    EXPECT_TRUE(host->app().exitRequested());
+    std::vector<std::string> stops;
+    for (size_t i = from; i < host->sound().log.size(); ++i)
+        if (const std::string& l = host->sound().log[i]; l.rfind("stop ", 0) == 0 && l.find("mp3") != std::string::npos)
+            stops.push_back(l);
+    ASSERT_GE(stops.size(), 3u);
+    EXPECT_EQ(stops[0], "stop rain.mp3");
+    EXPECT_EQ(stops[1], "stop wave.mp3");
+    EXPECT_EQ(stops[2], "stop fire.mp3");
+    for (const char* e : {"fire", "rain", "wave"}) EXPECT_FALSE(player().effect(e).State) << e;
+}
+
+TEST_F(OriTest, BothSkiesCountAndTheTitleHasNoSuffix) {
+    startTheme("ori");
+    el("sunset_sky_mc")->setVisible(true);  // the day look hides it; the sunset shows it
+    for (const char* bg : {"bg_mc", "sunset_sky_mc", "bg_mc", "sunset_sky_mc"}) {
+        scene::Point p = pointOn(bg);
+        host->press(p.x, p.y);
+        host->release(p.x, p.y);
+        host->runTicks(2);
+    }
+    EXPECT_TRUE(SolutionMain::ytube_mode);
+    EXPECT_EQ(text("title_mc/title_mc_/title_txt"), "Lullora");
+    EXPECT_FALSE(el("sunset_con_btn")->visible());
+    dragFrom(pointOn("moon_mc"), -1000);
+    EXPECT_EQ(timer().minTimeMin, 180);
 }

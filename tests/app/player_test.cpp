@@ -7,6 +7,8 @@
 #include "SolutionMain.h"
 #include "fixture_scene.h"
 #include "platform/headless/host.h"
+#include "quorvel/container/content/adContent.h"
+#include "quorvel/container/content/mainContent.h"
 #include "quorvel/container/content/mainTotalEvent.h"
 #include "quorvel/container/content/playMusicEffectSnd.h"
 #include "quorvel/container/content/storeKeys.h"
@@ -237,15 +239,36 @@ TEST_F(PlayerTest, NextWhileStoppedPlaysTheNextTrackFromTheStart) {
     EXPECT_TRUE(player().musicPlaying);
 }
 
-TEST_F(PlayerTest, ALockedRowLeavesThePlayOrderAlone) {
+TEST_F(PlayerTest, ALockedRowOpensTheOfferAndLeavesTheMusicAlone) {
     start();
     auto& p = player();
     p.nowTracNum = 3;
     p.FmusicPlay();
-    host->tick();
+    host->runTicks(2);
+    platform::SoundChannel* playing = host->sound().music();
+    ASSERT_NE(playing, nullptr);
+    const double volume = playing->volume();
+    const auto logBefore = host->sound().log.size();
     tap("ground_mc/list_set_mc/list_9");
-    host->runTicks(10);
+    // Through the time a fade would take (a step a tick) and a new track's load.
+    for (int i = 0; i < 15; ++i) {
+        host->tick();
+        ASSERT_EQ(host->sound().music(), playing) << "tick " << i;
+        ASSERT_DOUBLE_EQ(playing->volume(), volume) << "tick " << i << ": no fade";
+    }
+    for (size_t k = logBefore; k < host->sound().log.size(); ++k)
+        EXPECT_NE(host->sound().log[k].rfind("loadMusic", 0), 0u) << host->sound().log[k];
     EXPECT_EQ(p.nowTracNum, 3);
+    EXPECT_EQ(track(), 3);
+    EXPECT_EQ(p.playListAry, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(el("ground_mc/list_set_mc/list_3")->asClip()->currentFrame(), 2);  // the highlight stays
+    EXPECT_EQ(el("ground_mc/list_set_mc/list_9")->asClip()->currentFrame(), 1);
+    // The reward popup opens at its offer and remembers the row.
+    ASSERT_TRUE(el("reward_info_pop_mc")->visible());
+    EXPECT_EQ(el("reward_info_pop_mc")->asClip()->currentFrame(), 1);
+    EXPECT_EQ(SolutionMain::stageContentObj->mainContentObj->adContentObj->clickMusicNumOfReward, 9);
+
+    tap("reward_info_pop_mc/pop_mc/close_btn");
     tap("ground_mc/list_set_mc/list_5");  // a free row: fades over to it
     host->runTicks(10);
     EXPECT_EQ(track(), 5);

@@ -163,6 +163,42 @@ TEST(DamagedAsset, WellFramedButInconsistentContentFails) {
     }
 }
 
+// Finite reals beyond what a scene can use (they overflowed the pixel arithmetic): one
+// line naming the element and the value; the edges of the range still load.
+TEST(DamagedAsset, RealsOutsideTheUsableRangeNameTheirElement) {
+    auto key = [](asset::AssetData& d) -> scene::Keyframe& { return d.symbols[0].placements[0].keys[1]; };
+    auto bounds = [](asset::AssetData& d, scene::Rect b) {
+        auto art = std::make_shared<scene::Art>(*d.arts[0]);
+        art->bounds = b;
+        d.arts[0] = art;
+        d.symbols[1].art = art;
+    };
+    const Mutation cases[] = {
+        {"keyframe x", [&](auto& d) { key(d).t.x = 1e308; }, "symbol root, child leaf_mc: keyframe 9 x 1e+308"},
+        {"keyframe y", [&](auto& d) { key(d).t.y = -3e9; }, "child leaf_mc: keyframe 9 y -3e+09"},
+        {"keyframe scale", [&](auto& d) { key(d).t.scaleX = 1e30; }, "keyframe 9 scaleX 1e+30"},
+        {"keyframe rotation", [&](auto& d) { key(d).t.rotation = 1e300; }, "keyframe 9 rotation"},
+        {"keyframe ease", [&](auto& d) { key(d).ease = -1e12; }, "keyframe 9 ease"},
+        {"drawing bounds", [&](auto& d) { bounds(d, {0, 0, 1e30, 10}); }, "symbol leaf, drawing leaf.svg: bounds width"},
+        {"text box", [](auto& d) { d.symbols[1].style.box = {3e9, 0, 10, 10}; }, "symbol leaf: text box x"},
+        {"leading", [](auto& d) { d.symbols[1].style.leading = 1e308; }, "symbol leaf: leading"},
+    };
+    for (const Mutation& m : cases) {
+        asset::AssetData d = smallAsset();
+        m.change(d);
+        expectFails(asset::encode(d), m.name, m.mention);
+        asset::LoadResult r = asset::loadFromMemory(asset::encode(d));
+        EXPECT_EQ(r.error.find('\n'), std::string::npos) << r.error;
+        EXPECT_NE(r.error.find("outside the usable range"), std::string::npos) << r.error;
+    }
+    asset::AssetData edge = smallAsset();
+    key(edge).t.x = -asset::format::kMaxCoordinate;
+    key(edge).t.scaleY = asset::format::kMaxScale;
+    bounds(edge, {0, 0, asset::format::kMaxCoordinate, 10});
+    asset::LoadResult r = asset::loadFromMemory(asset::encode(edge));
+    EXPECT_TRUE(r.ok()) << r.error;
+}
+
 TEST(DamagedAsset, DeepNestingIsRefused) {
     asset::AssetData d = smallAsset();
     for (int i = 0; i < 100; ++i) {

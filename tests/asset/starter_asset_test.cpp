@@ -1,5 +1,9 @@
 // The packed starter scene read back: symbols, frames, labels, placements, texts, exports.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "asset/loader.h"
 #include "scene/text_field.h"
@@ -137,6 +141,21 @@ TEST(AssetAddress, MissingFileIsAnError) {
     EXPECT_FALSE(r.ok());
     EXPECT_NE(r.error.find("/nonexistent/dir/main"), std::string::npos) << r.error;
     EXPECT_EQ(r.error.find("ran="), std::string::npos) << r.error;
+}
+
+// A FIFO, a directory or a device in the asset's place is refused at once (opening a
+// FIFO with no writer would wait forever).
+TEST(AssetAddress, NonRegularFilesAreRefused) {
+    const auto dir = std::filesystem::temp_directory_path() / ("asset_fifo_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string fifo = (dir / "main").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, dir.string(), std::string("/dev/zero")}) {
+        asset::LoadResult r = asset::load(path + "?ran=3");
+        EXPECT_FALSE(r.ok()) << path;
+        EXPECT_NE(r.error.find(path + " is not a regular file"), std::string::npos) << r.error;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

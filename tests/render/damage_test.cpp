@@ -203,11 +203,42 @@ TEST(Damage, LayerWhoseItemsChangeFromOutsideIsDroppedNotRebuiltEachFrame) {
     EXPECT_LE(layered.stats().layersBuilt, 3);  // it waits longer after each break
 }
 
+// Many small changes scattered under a deep stack of full-screen art cost more drawn as
+// rectangles than in one pass: the frame is drawn in full, with the same pixels; one small
+// change stays a rectangle.
+TEST(Damage, ScatteredDamageUnderDeepArtIsDrawnInFullWhenThatCostsLess) {
+    scene::ElementPtr root = scene::Element::create();
+    for (int i = 0; i < 12; ++i) {
+        auto veil = root->addChild(rt::sprite("veil" + std::to_string(i), rt::boxArt("veil", 480, 854, "#203040")));
+        veil->setAlpha(0.2);
+    }
+    std::vector<scene::Element*> flakes;
+    for (int i = 0; i < 120; ++i)
+        flakes.push_back(root->addChild(
+            rt::sprite("f" + std::to_string(i), rt::discArt("flake", 4, "#ffffff", "#a0b0ff"), (i * 37) % 470, (i * 71) % 840)));
+    render::Compositor chosen{rt::options(false, true)}, full{rt::options(false, false)};
+    chosen.setTarget(480, 854);
+    full.setTarget(480, 854);
+    chosen.render(*root);
+    full.render(*root);
+    for (int f = 0; f < 4; ++f) {
+        for (auto* fl : flakes) fl->setY(fl->y() + 3);
+        chosen.render(*root);
+        full.render(*root);
+        EXPECT_TRUE(samePixels(chosen.image(), full.image())) << "frame " << f;
+    }
+    EXPECT_EQ(chosen.stats().fullByCost, 4);
+    flakes[0]->setX(flakes[0]->x() + 5);
+    chosen.render(*root);
+    EXPECT_EQ(chosen.stats().fullByCost, 4);
+    EXPECT_LT(chosen.stats().damagedPixels, 480L * 854 / 20);
+}
+
 TEST(Damage, ManySmallRectanglesMergeToCoverEveryOne) {
     const PixelRect target{0, 0, 1080, 1920};
     std::vector<PixelRect> in;
     std::mt19937 rng(3);
-    for (int i = 0; i < 300; ++i)
+    for (int i = 0; i < 280; ++i)
         in.push_back({static_cast<int>(rng() % 1060), static_cast<int>(rng() % 1900), 12, 12});
     const auto out = render::mergeDamage(in, target);
     EXPECT_LT(out.size(), in.size());

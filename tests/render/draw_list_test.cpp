@@ -1,6 +1,8 @@
 // The draw list: transforms, stacking, masks, visibility, alpha and culling.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "fixtures.h"
 #include "render/raster_cache.h"
 
@@ -157,6 +159,62 @@ TEST_F(DrawListTest, DegenerateTransformsAndEmptyArtDrawNothing) {
     root->addChild(sprite("nothing", nullptr, 50, 50));
     const auto list = build();
     EXPECT_EQ(paths(list, *root), (std::vector<std::string>{"broken"}));  // drawn transparent
+}
+
+// Values far beyond the stage (set at run time, where the loader's range check does not
+// reach) saturate in the pixel arithmetic: off-screen items are culled, a huge one covers
+// the target and nothing outside it.
+TEST_F(DrawListTest, FarOffAndHugeValuesSaturate) {
+    const double nan = std::nan("");
+    struct Case { const char* name; double x, y, scale; };
+    const Case cases[] = {
+        {"far right", 1e308, 10, 1}, {"far left", -3e9, 10, 1}, {"not a number", nan, 10, 1},
+        {"huge", -10, -10, 1e30}, {"huge and far", -1e300, -1e300, 1e30}, {"tiny", 10, 10, 1e-300},
+    };
+    for (const Case& c : cases) {
+        auto s = root->addChild(sprite(c.name, boxArt("s", 20, 20, "#ffffff"), c.x, c.y));
+        s->setScale(c.scale);
+    }
+    auto far = root->addChild(rt::label("far text", "far", 24, 300));
+    far->setPosition(3e9, -1e30);
+    const auto list = build(480, 854);
+    const render::PixelRect target{0, 0, 480, 854};
+    for (const auto& it : list.items) {
+        SCOPED_TRACE(render::elementPath(*it.element, *root));
+        EXPECT_TRUE(target.contains(it.bounds));
+    }
+    EXPECT_EQ(paths(list, *root), (std::vector<std::string>{"huge"}));
+    EXPECT_EQ(list.items[0].bounds, target);
+}
+
+// The cache holds at most its budget of pixels, however many drawings a frame scales up:
+// what does not fit is drawn from a coarser raster; drawings a frame no longer uses go
+// first, so the next frame's get their full scale again.
+TEST_F(DrawListTest, RasterMemoryStaysWithinTheBudget) {
+    const long budget = 4L << 20;
+    cache.setBudget(budget);
+    auto scaled = [&](int from, int to) {
+        root = scene::Element::create();
+        for (int i = from; i < to; ++i) {
+            auto s = root->addChild(sprite("s", boxArt("a" + std::to_string(i), 100, 100, "#ffffff"), 0, 0));
+            s->setScale(8);  // about 800 px square: 2.5 MiB of pixels each
+        }
+    };
+    scaled(0, 30);
+    cache.beginFrame(1);
+    auto list = build(480, 854);
+    ASSERT_EQ(list.items.size(), 30u);
+    EXPECT_LE(cache.bytes(), budget + 30 * 64);
+    auto side = [](const render::DrawItem& it) { return render::rasterImage(*it.image).width; };
+    const int full = side(list.items[0]);
+    EXPECT_GE(full, 800);
+    EXPECT_LT(side(list.items.back()), full / 2);  // stood in by a coarser one
+
+    scaled(30, 31);
+    cache.beginFrame(2);
+    list = build(480, 854);
+    EXPECT_LE(cache.bytes(), budget);
+    EXPECT_EQ(side(list.items[0]), full);
 }
 
 }  // namespace

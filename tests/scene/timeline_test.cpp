@@ -171,6 +171,35 @@ TEST_F(TimelineTest, ChildrenCreatedInATickStartMovingTheNextTick) {
     EXPECT_EQ(main->currentFrame(), 2);
 }
 
+// Only what a frame draws differently reports a change: a clip stepping through frames that
+// show the same children the same way leaves the revisions alone, so its subtree can stay cached.
+TEST(TimelineChanges, FramesThatDrawNothingNewReportNoChange) {
+    Stage stage;
+    auto lib = timelineLibrary();
+    auto inner = fx::as<Clip>(lib->instantiate("inner"));
+    stage.root().addChild(inner);
+    stage.tick();
+    const auto still = Element::globalRevision();
+    for (int i = 0; i < 6; ++i) stage.tick();
+    EXPECT_EQ(inner->currentFrame(), 4);  // it moved through its frames (and wrapped)
+    EXPECT_EQ(Element::globalRevision(), still);
+
+    auto main = fx::as<Clip>(lib->instantiate("main"));
+    stage.root().addChild(main);
+    main->gotoAndStop(2);
+    auto before = main->subtreeRevision();
+    main->gotoAndStop(3);  // "b" enters and "a" moves
+    EXPECT_GT(main->subtreeRevision(), before);
+    EXPECT_GT(main->child("b")->revision(), before);
+    main->child("a")->setX(0);  // "a" no longer follows the tween
+    main->gotoAndStop(4);
+    before = main->subtreeRevision();
+    main->gotoAndStop(5);  // same children, same places
+    EXPECT_EQ(main->subtreeRevision(), before);
+    main->gotoAndStop(6);  // "b" leaves, "t" enters
+    EXPECT_GT(main->subtreeRevision(), before);
+}
+
 TEST(TimelineLeaks, ElementsReturnToBaselineAfterManyCycles) {
     long base = Element::liveCount();
     {

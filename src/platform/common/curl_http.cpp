@@ -140,8 +140,8 @@ void CurlHttp::get(const std::string& url, std::function<void(HttpResult)> done)
     if (cancel_.load()) return;
     workers_.emplace_back([this, url, limits = limits_, deliver = std::move(deliver)]() mutable {
         HttpResult r = fetch(url, limits, cancel_);
+        if (cancel_.load()) return;  // the app is ending
         if (!r.ok) std::fprintf(stderr, "lullora: request for %s failed: %s\n", url.c_str(), r.error.c_str());
-        if (cancel_.load()) return;
         mainQueue().post([deliver = std::move(deliver), r = std::move(r)]() mutable { deliver(std::move(r)); });
     });
 }

@@ -51,14 +51,22 @@ void gainEffect(int channel, void* stream, int len, void*) {
     const int channels = std::max(1, g_outChannels.load(std::memory_order_relaxed));
     auto* s = static_cast<Sint16*>(stream);
     const int frames = len / (2 * channels);
-    for (int f = 0; f < frames; ++f) {
-        if (g != target) g = target > g ? std::min(target, g + step) : std::max(target, g - step);
+    int f = 0;
+    // The ramp, frame by frame, until the gain has reached its target ...
+    for (; f < frames && g != target; ++f) {
+        g = target > g ? std::min(target, g + step) : std::max(target, g - step);
+        const int gi = static_cast<int>(g * 32768.0f + 0.5f);
         for (int c = 0; c < channels; ++c) {
             Sint16& x = s[f * channels + c];
-            x = static_cast<Sint16>(std::clamp(std::lround(x * g), -32768L, 32767L));
+            x = static_cast<Sint16>(std::clamp((x * gi + 16384) >> 15, -32768, 32767));
         }
     }
     slot.current = g;
+    // ... then the steady gain in fixed point.
+    const int gi = static_cast<int>(g * 32768.0f + 0.5f);
+    if (gi == 32768) return;
+    for (int i = f * channels, n = frames * channels; i < n; ++i)
+        s[i] = static_cast<Sint16>(std::clamp((s[i] * gi + 16384) >> 15, -32768, 32767));
 }
 
 std::function<void(int, unsigned)> g_onChannelEnd;

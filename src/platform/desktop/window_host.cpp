@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/desktop/window_cover.h"
 #include "platform/main_queue.h"
 
 namespace platform::desktop {
@@ -122,6 +123,7 @@ bool WindowHost::open() {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, 120, 200);
+    watchCover(window_);
     resize();
     sound_.open();
     return true;
@@ -172,6 +174,12 @@ void WindowHost::handleEvents(double waitMs) {
                 break;
             case SDL_MOUSEMOTION: stage_.pointerMove(toStage(e.motion.x, e.motion.y)); break;
             case SDL_KEYDOWN: app_->keyDown(keyCode(e.key.keysym.sym), e.key.repeat != 0); break;
+            case SDL_SYSWMEVENT:
+                if (int c = coverChange(e); c >= 0) {
+                    covered_ = c == 1;
+                    updateSeen();
+                }
+                break;
             default: break;  // touch arrives as mouse events too
         }
         got = SDL_PollEvent(&e) != 0;
@@ -180,7 +188,7 @@ void WindowHost::handleEvents(double waitMs) {
 
 void WindowHost::updateSeen() {
     const Uint32 f = SDL_GetWindowFlags(window_);
-    const bool seen = (f & SDL_WINDOW_SHOWN) && !(f & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
+    const bool seen = (f & SDL_WINDOW_SHOWN) && !(f & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) && !covered_;
     if (seen && !seen_) needFull_ = true;  // what was drawn before is gone: a whole frame
     if (seen != seen_ && options_.stats) {
         std::printf("lullora: window %s after %ld frames presented\n", seen ? "seen" : "unseen", stats_.presented);
@@ -216,13 +224,22 @@ void WindowHost::present(const render::DamageList& damage) {
     if (!s) return;
     render::Image img = compositor_.image();
     std::vector<SDL_Rect> rects;
+    // The frame is opaque 32-bit ARGB in native order: a window surface of the same layout
+    // (with or without its alpha byte) takes the rows as they are.
+    const bool same = s->format->format == SDL_PIXELFORMAT_ARGB8888 || s->format->format == SDL_PIXELFORMAT_RGB888;
     SDL_LockSurface(s);
     for (const auto& r0 : damage) {
         render::PixelRect r = r0.intersected({0, 0, std::min(img.width, s->w), std::min(img.height, s->h)});
         if (r.empty()) continue;
         const auto* src = reinterpret_cast<const std::uint8_t*>(img.pixels) + static_cast<long>(r.y) * img.stride + r.x * 4;
         auto* dst = static_cast<std::uint8_t*>(s->pixels) + static_cast<long>(r.y) * s->pitch + r.x * s->format->BytesPerPixel;
-        SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_ARGB8888, src, img.stride, s->format->format, dst, s->pitch);
+        if (same) {
+            for (int y = 0; y < r.h; ++y)
+                std::memcpy(dst + static_cast<long>(y) * s->pitch, src + static_cast<long>(y) * img.stride,
+                            static_cast<size_t>(r.w) * 4);
+        } else {
+            SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_ARGB8888, src, img.stride, s->format->format, dst, s->pitch);
+        }
         rects.push_back({r.x, r.y, r.w, r.h});
     }
     SDL_UnlockSurface(s);

@@ -96,6 +96,7 @@ private:
     bool quit_ = false;
     bool needFull_ = true;
     bool seen_ = true;
+    bool covered_ = false;  // fully under other windows, as the window system reports
     std::function<void()> loopWork_;
     int fullFrames_ = 15;  // frames still presented whole (after start and window changes)
     Stats stats_;

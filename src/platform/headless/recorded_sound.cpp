@@ -120,7 +120,11 @@ void RecordedSound::setMasterGain(double gain) {
     gain = std::clamp(gain, 0.0, 1.0);
     if (gain == master_) return;
     master_ = gain;
-    log.push_back("master " + num(gain));
+    // A fade changes the gain every frame: the log keeps a line per decibel of it.
+    if (gain == 0 || gain == 1 || std::fabs(20 * std::log10(gain / loggedMaster_)) >= 1) {
+        loggedMaster_ = gain;
+        log.push_back("master " + num(gain));
+    }
 }
 
 void RecordedSound::fadeOutAll(double ms) {

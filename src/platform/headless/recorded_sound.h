@@ -19,7 +19,8 @@ public:
     void loadMusic(const std::string& path, Done done) override;
     void loadEffect(const std::string& path, Done done) override;
     void playSceneSound(const std::string& id) override;
-    // Logged as "master <gain>" on a change; "fadeOutAll <ms>" leaves the gain at 0.
+    // Logged as "master <gain>" at 0, at 1 and at each decibel between; "fadeOutAll <ms>"
+    // leaves the gain at 0.
     void setMasterGain(double gain) override;
     double masterGain() const override { return master_; }
     void fadeOutAll(double ms) override;
@@ -54,7 +55,7 @@ private:
     const Clock& clock_;
     std::vector<std::shared_ptr<Channel>> channels_;  // playing channels live on unheld, as on a device
     std::weak_ptr<Channel> music_;
-    double master_ = 1;
+    double master_ = 1, loggedMaster_ = 1;
     std::vector<std::function<void()>> pending_;
 };
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "SolutionMain.h"
+#include "quorvel/container/content/adContent.h"
 #include "quorvel/container/content/clickArea.h"
 #include "quorvel/container/content/mainTotalEvent.h"
 #include "quorvel/container/content/moonTimer.h"
@@ -15,7 +16,10 @@
 
 namespace quorvel::container::content {
 
-mainContent::mainContent() { content = scene::Clip::createEmpty(); }
+mainContent::mainContent() {
+    content = scene::Clip::createEmpty();
+    FinitAds();
+}
 
 void mainContent::FsetUrlStr(const std::string& name) {
     content = scene::Clip::createEmpty();
@@ -58,7 +62,9 @@ void mainContent::Fstart() {
     // 2:
     mainTotalEventObj = std::make_shared<mainTotalEvent>(content);
     mainTotalEventObj->FmainTotalEvent();
-    // 3 adContent.
+    // 3:
+    adContentObj = std::make_shared<adContent>(content);
+    adContentObj->FadContent();
     // 4:
     playMusicEffectSndObj = std::make_shared<playMusicEffectSnd>();
     playMusicEffectSndObj->FplayMusicEffectSnd(content);

@@ -1,9 +1,13 @@
 #pragma once
 // The scene holder: loads the scene, puts its root on display and creates every
 // controller in a fixed order, handing each the scene root.
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/ads.h"
+#include "platform/timer.h"
 
 #include "quorvel/container/resource/loadResource.h"
 #include "scene/clip.h"
@@ -29,6 +33,17 @@ public:
     // Creates the controllers; called right after "mainLoaded".
     void Fstart();
 
+    // --- the ad bridge (adBridge.cpp): one request of "banner" or "reward" per call;
+    // answers arrive as "RewardPlay", "RewardComplete", "RewardFail" and "BannerFail".
+    bool FcreatAdmob_and(const std::string& kind);
+    bool FcreatAdmob_ios(const std::string& kind);
+    void FbannerStop();
+    void FrewardLoadPop();
+    // Ad unit identifiers by field name ("banner_rerede_ios", "reward_test", ...).
+    std::map<std::string, std::string> adUnits;
+    // A rewarded video that does not answer within this time counts as failed to load.
+    double rewardAnswerTimeoutMs = 30000;
+
     std::string urlStr;
     std::shared_ptr<resource::loadResource> loadResourceObj;
     std::shared_ptr<scene::Clip> content;
@@ -50,6 +65,13 @@ public:
     int bgFrameNum = 0;
 
 private:
+    void FinitAds();
+    void FadNotice(platform::AdNotice n);
+    void FrewardRequest(const std::string& unit);
+    void followAds();
+    bool followVideo_ = false, followBanner_ = false;
+    std::unique_ptr<platform::Timer> rewardWait_;
+
     void FloadComplete();
     void FmusicLoadComplete();
     void FsetBgDown();

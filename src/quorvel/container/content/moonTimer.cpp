@@ -46,7 +46,7 @@ double timerNowMs() {
 moonTimer::moonTimer(std::shared_ptr<scene::Clip> root) : content(std::move(root)) {}
 
 moonTimer::~moonTimer() {
-    if (stageRoot_) stageRoot_->removeListener(scene::ev::move, key(this, kMove));
+    if (auto root = stageRoot_.lock()) root->removeListener(scene::ev::move, key(this, kMove));
     if (content) content->removeListener(scene::ev::release, key(this, kRootRelease));
 }
 
@@ -111,6 +111,7 @@ void moonTimer::FmoonDown() {
     if (!kMc) return;
     if (scene::Element* r = readout()) r->setVisible(true);
     // A press cancels a running countdown.
+    cancelled_ = counting();
     if (minTimer) {
         minTimer->stop();
         minTimer->onTick = nullptr;
@@ -124,8 +125,8 @@ void moonTimer::FmoonDown() {
     dragging_ = true;
     if (scene::Stage* stage = SolutionMain::StageObj) {
         stage->startDrag(kMc, scene::Rect{static_cast<double>(moonLimitX), kMc->y(), static_cast<double>(timerDis), 0});
-        stageRoot_ = &stage->root();
-        stageRoot_->addListener(scene::ev::move, key(this, kMove), [this](scene::Event&) { FmoonMove(); });
+        stageRoot_ = stage->root().weak_from_this();
+        stage->root().addListener(scene::ev::move, key(this, kMove), [this](scene::Event&) { FmoonMove(); });
     }
     moonDownPoX = kMc->x();
 }
@@ -152,7 +153,7 @@ void moonTimer::endDragHandlers() {
     kMc->removeListener(scene::ev::release, key(this, kRelease));
     kMc->removeListener(scene::ev::releaseOutside, key(this, kReleaseOutside));
     content->removeListener(scene::ev::release, key(this, kRootRelease));
-    if (stageRoot_) stageRoot_->removeListener(scene::ev::move, key(this, kMove));
+    if (auto root = stageRoot_.lock()) root->removeListener(scene::ev::move, key(this, kMove));
     if (scene::Stage* stage = SolutionMain::StageObj; stage && stage->dragging() == kMc) stage->stopDrag();
     dragging_ = false;
 }
@@ -162,8 +163,9 @@ void moonTimer::FmoonUp() {
     endDragHandlers();
     // The minutes are those of the handle's place now, also after a release without a move.
     FcheckTimerMin();
-    // A tap: both places compared as whole numbers.
-    if (static_cast<int>(moonDownPoX) == static_cast<int>(kMc->x()) && minTimeMin == 0) {
+    // A tap: both places compared as whole numbers. A tap that stopped a countdown in its
+    // last minute is no hint: it ends the timer below, with its notice.
+    if (!cancelled_ && static_cast<int>(moonDownPoX) == static_cast<int>(kMc->x()) && minTimeMin == 0) {
         kMc->setX(pressX_);  // the drag's clamp does not move the rest
         if (scene::Element* r = readout()) r->setVisible(false);
         if (scene::Clip* t = tip()) t->gotoAndPlay(2);

@@ -77,8 +77,9 @@ private:
     void stopWindDown();
 
     scene::Element* moon_ = nullptr;  // "spring": the moon that follows the sun
-    scene::Element* stageRoot_ = nullptr;
+    std::weak_ptr<scene::Element> stageRoot_;  // where the move handler is
     bool dragging_ = false;
+    bool cancelled_ = false;     // the press stopped a running countdown
     double pressX_ = 0;          // the handle's x before the drag took it
     double lastTickMs_ = 0;      // when the countdown last ticked (or started)
     bool windingDown_ = false;

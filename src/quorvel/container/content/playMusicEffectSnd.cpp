@@ -10,6 +10,7 @@
 #include "platform/network.h"
 #include "platform/random.h"
 #include "quorvel/com/shuffle/randomArrayClass.h"
+#include "quorvel/container/content/adContent.h"
 #include "quorvel/container/content/mainContent.h"
 #include "quorvel/container/content/mainTotalEvent.h"
 #include "quorvel/container/content/storeKeys.h"
@@ -48,6 +49,11 @@ void showFrame(scene::Element* e, int frame) {
 mainTotalEvent* hub() {
     auto* control = SolutionMain::stageContentObj;
     return control && control->mainContentObj ? control->mainContentObj->mainTotalEventObj.get() : nullptr;
+}
+
+adContent* rewards() {
+    auto* control = SolutionMain::stageContentObj;
+    return control && control->mainContentObj ? control->mainContentObj->adContentObj.get() : nullptr;
 }
 
 std::shared_ptr<const scene::Library> library() {
@@ -218,25 +224,31 @@ void playMusicEffectSnd::FplayMusicEffectSnd(std::shared_ptr<scene::Clip> root) 
 }
 
 void playMusicEffectSnd::startupDecision() {
-    // The banner request and the check timer belong to the reward controller; they are
-    // asked for at these points once it exists.
+    adContent* ad = rewards();
+    auto locked = [&](const std::string& status) {
+        FsetMusicListAry(status);
+        if (ad) {
+            ad->Fbanner();
+            ad->timerObj->stop();
+        }
+    };
     if (SolutionMain::RewardVideoHaveTo_State && SolutionMain::premium_mode) {
         FsetPremiumMode();
         return;
     }
-    if (!SolutionMain::RewardVideoHaveTo_State) {
-        FsetMusicListAry("total");
-        return;
-    }
-    if (platform::readAs<platform::IntList>(*cookieObject, storeKeys::rewardStartDate)) {
+    if (!SolutionMain::RewardVideoHaveTo_State) return locked("total");
+    // A start date that is not six whole numbers is no reward.
+    auto stored = platform::readAs<platform::IntList>(*cookieObject, storeKeys::rewardStartDate);
+    if (stored && stored->size() == 6) {
         TimeDis t = FgetTimeDis();
         const double elapsed = std::floor(t.hoursStr) * 60 + std::floor(t.minutesStr);
         if (elapsed < SolutionMain::lockMusicTimeMinLimit) {
             FsetPremiumMode();
+            if (ad) ad->FcheckRewardTimeEvent();
             return;
         }
     }
-    FsetMusicListAry("limit");
+    locked("limit");
 }
 
 void playMusicEffectSnd::FsetPremiumMode() {
@@ -254,7 +266,7 @@ playMusicEffectSnd::TimeDis playMusicEffectSnd::FgetTimeDis() const {
     TimeDis out;
     auto stored = cookieObject ? platform::readAs<platform::IntList>(*cookieObject, storeKeys::rewardStartDate)
                                : std::nullopt;
-    if (!stored || stored->size() < 6) return out;
+    if (!stored || stored->size() != 6) return out;
     // Both instants read the month as the month it is (1 = January).
     platform::LocalDateTime now;
     if (auto* timers = platform::defaultTimers()) now = timers->clock().localNow();
@@ -386,7 +398,7 @@ void playMusicEffectSnd::FchoiceMusic(scene::Element* row) {
     if (!row) return;
     const int n = rowNumber(*row);
     if (scene::Element* lock = row->child("lock_mc"); lock && lock->visible()) {
-        // The rewarded-video offer opens here with the reward controller.
+        if (adContent* ad = rewards()) ad->FrewardAskPop(n);  // the offer; the position stays
         return;
     }
     if (n <= 0) return;

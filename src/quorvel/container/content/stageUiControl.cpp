@@ -1,6 +1,10 @@
 #include "quorvel/container/content/stageUiControl.h"
 
 #include "SolutionMain.h"
+#include "quorvel/container/content/mainContent.h"
+#include "quorvel/container/content/mainTotalEvent.h"
+#include "quorvel/container/content/snowMotion.h"
+#include "quorvel/control/stageContentControl.h"
 #include "com/zentrova/Unicode.h"
 #include "com/zentrova/UnicodeStatic.h"
 
@@ -30,10 +34,124 @@ std::vector<std::string> arabicHelpFields(const std::string& theme) {
     return f;
 }
 
+// A y of the phone table: absolute or from the load position, less a share of the banner
+// offset. `keep` leaves the element where it is.
+struct Y {
+    enum Kind { Keep, Abs, Load } kind = Keep;
+    double v = 0;  // the absolute value, or what is added to the load position
+    double b = 0;  // how much of B is taken off (1 or 0.5)
+};
+constexpr Y A(double v) { return {Y::Abs, v, 0}; }
+constexpr Y AB(double v) { return {Y::Abs, v, 1}; }
+constexpr Y AH(double v) { return {Y::Abs, v, 0.5}; }
+constexpr Y L{Y::Load, 0, 0};
+constexpr Y LB{Y::Load, 0, 1};
+constexpr Y LH{Y::Load, 0, 0.5};
+constexpr Y K{};
+
+struct PhoneRow {
+    const char* cls;
+    bool usesB;
+    Y help, moon, timer, ground, title, roop;
+    int snowStart;
+    int reviewFrame, updateFrame;  // 0: the frame it has
+    Y reward, volCon, volClose, helpPop, helpClose;
+    double oriD;  // the extra shift of the ground in theme "ori"
+};
+
+// One row per aspect class; the ground, title, loop button, help popup and snow start
+// are the winter theme's values.
+const PhoneRow kPhoneRows[] = {
+    {"9:16", false, A(22.3), A(-4), A(15.25), A(1122.6), A(480.5), A(384.2), -40, 2, 2,
+     A(-370), A(-145.95), A(72.3), A(-195.95), A(122.3), 0},
+    {"9:18", true, LB, LB, LB, A(1207.1), A(565), A(468.7), -40, 3, 3,
+     A(-300), LH, LH, A(-111.2), AB(62.3), 0},
+    {"9:18.5", true, LB, LB, LB, A(1207.1), A(565), A(468.7), -40, 3, 3,
+     A(-300), LH, LH, A(-111.2), AB(62.3), 0},
+    {"9:19", true, AB(30.95), AB(4.65), AB(23.9), A(1176.1), A(534), A(437.7), -50, 5, 0,
+     A(-330), AH(-113.85), AH(48), A(-142.45), AB(77.45), 20},
+    {"9:19.5_iPhone", false, A(-30.2), A(-56.5), A(-37.25), A(1191.6), A(549.5), A(453.2), -135, 0, 4,
+     A(-330), A(-142.45), A(16.3), A(-126.95), A(0.8), 10},
+    {"9:19.5_android", true, AB(4.8), AB(-21.5), AB(-2.25), A(1191.6), A(549.5), A(453.2), -135, 0, 4,
+     A(-330), AH(-132.45), AH(41.3), A(-126.95), AB(35.8), 30},
+    {"9:20", true, AB(0.8), AB(-25.5), AB(-6.25), L, L, L, -90, 0, 5,
+     A(-320), AH(-111.45), AH(16.3), L, AB(0.8), 25},
+    {"9:21", true, AB(-14.7), AB(-40.5), AB(-21.75), A(1238.1), A(596), A(500), -115, 4, 6,
+     A(-320), AH(-111.45), AH(0.8), A(-80.45), AB(-30.2), 30},
+    {"9:22", true, AB(-45.7), AB(-71.5), AB(-52.75), A(1269.1), A(627), A(530.7), -140, 4, 6,
+     A(-320), AH(-111.45), AH(-30.2), A(-49.45), AB(-92.2), 0},
+};
+
+// The three texts of help page 2 on a tablet, per language: x and the change of y.
+struct TabletTexts {
+    const char* lan;
+    double timerX, timerDy, prevX, prevDy, nextX, nextDy;
+};
+const TabletTexts kTabletTexts[] = {
+    {"ar", 280, 0, -45, 0, 303, 0},   {"en", 260, 0, -49, 0, 334, 0},  {"it", 218, 0, -49, 0, 324, 0},
+    {"zh", 256, -3, -56, -2, 333, -2}, {"ja", 302, 0, -48, 0, 341, 0},  {"es", 292, -5, -66, 0, 306, 0},
+    {"fr", 236.5, -1, -64, 0, 306, 0}, {"ko", 311.3, 0, -45, 0, 345, 0},
+};
+
+// Help-page elements that point at controls (inside help_pop_mc).
+const char* const kTimerTips[] = {"help_pop_mc/help_page_2_mc/timer_tip_txt", "help_pop_mc/help_page_2_mc/timer_tip_set_mc",
+                                  "help_pop_mc/help_page_2_mc/help_timer_set_mc"};
+const char* const kEffectTip = "help_pop_mc/help_page_3_mc/e_vol_tip_mc";
+const char* const kRewardTip = "help_pop_mc/help_page_1_mc/reward_tip_mc";
+const char* const kTouchTips[] = {"help_pop_mc/help_page_2_mc/touch_tip_mc", "help_pop_mc/help_page_3_mc/touch_tip_mc"};
+
+// The demonstrations of the ground's controls on the help pages.
+const char* const kGroundDemos[] = {"help_pop_mc/help_page_2_mc/list_mc",  "help_pop_mc/help_page_2_mc/prev_btn",
+                                    "help_pop_mc/help_page_2_mc/next_btn", "help_pop_mc/help_page_2_mc/prev_txt",
+                                    "help_pop_mc/help_page_2_mc/next_txt", "help_pop_mc/help_page_2_mc/list_txt",
+                                    "help_pop_mc/help_page_3_mc/river_mc", "help_pop_mc/help_page_3_mc/footPrint_mc"};
+// Where the booklet, the top row, the moon and the ground stand on a 9:16 screen.
+constexpr double kArtHelpPopY = -195.95, kArtHelpBtnY = 22.3, kArtMoonY = -4, kArtGroundY = 1122.6;
+
+std::string sceneSwitch() { return SolutionMain::themeName == "rerede" ? "snow_star_con_btn" : "sunset_con_btn"; }
+std::string onOffTip() {
+    return SolutionMain::themeName == "ori" ? "help_pop_mc/help_page_2_mc/sunset_on_off_tip"
+                                            : "help_pop_mc/help_page_2_mc/snow_on_off_tip_mc";
+}
+
 }  // namespace
 
 stageUiControl::stageUiControl(std::shared_ptr<scene::Clip> root) : content(std::move(root)) {
     if (scene::Element* g = content ? content->child("ground_mc") : nullptr) ground_ori_y = g->y();
+    for (const char* path : {"help_btn", "moon_mc", "timer_mc", "vol_con_set_mc", "vol_con_set_mc/vol_close_btn",
+                             "help_pop_mc/help_close_btn", "title_mc", "roop_mc", "help_pop_mc", "snow_stage_mc",
+                             "ground_mc"})
+        loadY(path);
+}
+
+double stageUiControl::loadY(const std::string& path) {
+    auto it = loadY_.find(path);
+    if (it != loadY_.end()) return it->second;
+    scene::Element* e = content ? content->find(path) : nullptr;
+    const double v = e ? e->y() : 0;
+    if (e) loadY_[path] = v;
+    return v;
+}
+
+double stageUiControl::y(const std::string& path) const {
+    scene::Element* e = content ? content->find(path) : nullptr;
+    return e ? e->y() : 0;
+}
+
+void stageUiControl::setY(const std::string& path, double v) {
+    if (scene::Element* e = content ? content->find(path) : nullptr) e->setY(v);
+}
+
+void stageUiControl::setX(const std::string& path, double v) {
+    if (scene::Element* e = content ? content->find(path) : nullptr) e->setX(v);
+}
+
+void stageUiControl::setSnowStartY(int v) {
+    snowStartY = v;
+    // The snowfall exists by now (winter theme only): new flakes start at this height.
+    auto* control = SolutionMain::stageContentObj;
+    if (mainContent* h = control ? control->mainContentObj.get() : nullptr; h && h->snowMotionObj)
+        h->snowMotionObj->snowStartY = v;
 }
 
 void stageUiControl::FstageUiControl() {
@@ -56,12 +174,223 @@ void stageUiControl::FsetUILanguage() {
 }
 
 void stageUiControl::FsetDeviceForLayout() {
-    // The per-aspect-class placement comes with the layout work; nothing moves yet.
+    if (!content) return;
+    const double B = SolutionMain::premium_mode ? bannerRemoveTopPositionUp_ : 0;
+    bannerRemoveTopPositionUp = B;
+    if (B > 0)
+        if (scene::Element* size = content->child("size_mc")) size->setVisible(false);
+    const std::string& theme = SolutionMain::themeName;
+    if (theme == "spring") {
+        // Sun at start; a re-run keeps the look of the state the switch is in.
+        auto* hub = SolutionMain::stageContentObj && SolutionMain::stageContentObj->mainContentObj
+                        ? SolutionMain::stageContentObj->mainContentObj->mainTotalEventObj.get()
+                        : nullptr;
+        showAndStop(content->child("sunset_con_btn"), !hub || hub->sunNightStatus == "sun" ? 2 : 1);
+    }
+    if (!SolutionMain::RewardVideoHaveTo_State) {
+        if (scene::Element* e = content->child("reward_video_btn")) e->setVisible(false);
+        if (scene::Element* e = content->find("help_pop_mc/help_page_1_mc/reward_tip_mc")) e->setVisible(false);
+    }
+    if (SolutionMain::programOs == "iPad") {
+        iPadLayout(B);
+        return;
+    }
+    if (!phoneLayout(B) || theme != "rerede") return;
+    // The snow layer and the flakes' start follow the ground.
+    const double D = y("ground_mc") - ground_ori_y;
+    setY("snow_stage_mc", loadY("snow_stage_mc") + D);
+    setSnowStartY(static_cast<int>(snowStartY - D));
+}
+
+void stageUiControl::topRow(bool iPad) {
+    const double hy = y("help_btn");
+    const bool rewardTheme = SolutionMain::themeName == "ori" || SolutionMain::themeName == "rerede";
+    const std::string sw = sceneSwitch();
+    setY("vol_con_btn", hy);
+    if (iPad) {
+        scene::Element* help = content->child("help_btn");
+        const double hx = help ? help->x() : 0;
+        setX("vol_con_btn", hx + 49);
+        setX(sw, hx + 98);
+        setY(sw, hy);
+        if (rewardTheme) setX("reward_video_btn", hx + 147);
+    } else if (rewardTheme) {
+        setY(sw, hy);
+    }
+    if (rewardTheme) {
+        scene::Element* s = content->child(sw);
+        if (s) setX("reward_video_btn", s->x() + 49);
+        setY("reward_video_btn", hy);
+    }
+}
+
+void stageUiControl::placeTips(double tipB, bool topTips) {
+    // The help pages are drawn for the 9:16 places of the booklet and of the controls the
+    // tips point at; each tip keeps its place beside its control (the banner offset comes
+    // in through the control's own y).
+    const double helpD = y("help_pop_mc") - kArtHelpPopY;
+    const double topD = y("help_btn") - kArtHelpBtnY, moonD = y("moon_mc") - kArtMoonY;
+    const double groundD = y("ground_mc") - kArtGroundY;
+    for (const char* tip : kTimerTips) setY(tip, loadY(tip) + moonD - helpD);
+    setY(kEffectTip, loadY(kEffectTip) + topD - helpD);
+    if (topTips) {
+        setY(kRewardTip, y(kEffectTip));
+        setY(onOffTip(), y(kEffectTip));
+    }
+    if (SolutionMain::themeName == "rerede") {
+        setY(kTouchTips[0], loadY(kTouchTips[0]) - helpD - tipB / 2);
+        setY(kTouchTips[1], loadY(kTouchTips[1]) + groundD - helpD - tipB / 2);
+    }
+    // The demonstrations of the controls on the ground.
+    for (const char* e : kGroundDemos) setY(e, loadY(e) + groundD - helpD);
+}
+
+void stageUiControl::iPadLayout(double B) {
+    const std::string& theme = SolutionMain::themeName;
+    const bool rewardTheme = theme == "ori" || theme == "rerede";
+    setX("help_btn", -50);
+    setY("help_btn", 92.3 - B);
+    topRow(true);
+    // While a sleep timer runs the moon and its read-out keep the x they walked to.
+    scene::Element* minTxt = content->find("timer_mc/min_txt");
+    if (!minTxt || !minTxt->asText() || minTxt->asText()->text().empty()) {
+        setX("moon_mc", 484.15);
+        setX("timer_mc", 75.3);
+    }
+    setY("moon_mc", 66 - B);
+    setY("timer_mc", 85.25 - B);
+    if (theme == "spring") setY("sun_mc", y("moon_mc"));
+
+    setX("help_pop_mc/help_close_btn", -25);
+    setY("help_pop_mc/help_close_btn", loadY("help_pop_mc/help_close_btn") - B);
+    setY("help_pop_mc", -165.95);
+    showAndStop(content->find("help_pop_mc/help_page_set_mc"), 2);
+    setY("help_pop_mc/help_page_set_mc", 250.05);
+    setY("help_pop_mc/help_page_set_mc/help_page_btn_mc", 727);
+    setY("help_pop_mc/help_page_set_mc/help_next_btn", 717.4);
+
+    setX("vol_con_set_mc/vol_close_btn", -25);
+    setY("vol_con_set_mc/vol_close_btn", 106.5 - B / 2);
+    if (rewardTheme) setY("vol_con_set_mc", -110 - B / 2);
+
+    for (const char* pop : {"review_pop_mc", "update_pop_mc"})
+        if (scene::Element* e = content->child(pop)) {
+            e->setScaleX(0.8);
+            e->setScaleY(0.8);
+            e->setX(28);
+            e->setY(3.95);
+        }
+    if (rewardTheme) {
+        showAndStop(content->child("review_pop_mc"), 6);
+        showAndStop(content->child("update_pop_mc"), 7);
+    }
+
+    setY("ground_mc", 1152.6);
+    setY("roop_mc", theme == "ori" ? 382 : 414.2);
+    setY("title_mc", theme == "ori" ? 467 : 510);
+    if (theme == "rerede") setY("santa_mc", 240);
+    if (rewardTheme) setY("ground_mc/list_set_mc", -458.15);
+
+    placeTips(B);
+
+    if (theme == "ori") {
+        scene::Element* prev = content->find("ground_mc/ground_mc/prev_btn");
+        scene::Element* next = content->find("ground_mc/ground_mc/next_btn");
+        if (prev) {
+            setX("ground_mc/ground_mc/left_btn_shadow_mc_ipad", prev->x() - 10);
+            setY("ground_mc/ground_mc/left_btn_shadow_mc_ipad", prev->y() - 10);
+        }
+        if (next) {
+            setX("ground_mc/ground_mc/right_btn_shadow_mc_ipad", next->x() + 10);
+            setY("ground_mc/ground_mc/right_btn_shadow_mc_ipad", next->y() - 10);
+        }
+        setY("sunset_sky_mc", y("ground_mc") - sunset_set_mc_Y_Dis);
+    }
+
+    // Three texts of help page 2 stand per language; what belongs with each goes along.
+    auto placeWith = [&](const std::string& text, double x, double yy, std::initializer_list<const char*> group) {
+        scene::Element* t = content->find("help_pop_mc/help_page_2_mc/" + text);
+        if (!t) return;
+        const double dx = x - t->x(), dy = yy - t->y();
+        t->setX(x);
+        t->setY(yy);
+        for (const char* g : group)
+            if (scene::Element* e = content->find(std::string("help_pop_mc/help_page_2_mc/") + g)) {
+                e->setX(e->x() + dx);
+                e->setY(e->y() + dy);
+            }
+    };
+    for (const TabletTexts& t : kTabletTexts) {
+        if (SolutionMain::defaultLan != t.lan) continue;
+        placeWith("timer_tip_txt", t.timerX, -296 - B + t.timerDy, {"timer_tip_set_mc", "help_timer_set_mc"});
+        placeWith("prev_txt", t.prevX, 131.7 + t.prevDy, {"prev_btn"});
+        placeWith("next_txt", t.nextX, 131.7 + t.nextDy, {"next_btn"});
+    }
+}
+
+bool stageUiControl::phoneLayout(double B) {
+    const PhoneRow* row = nullptr;
+    for (const PhoneRow& r : kPhoneRows)
+        if (SolutionMain::stageRateStr == r.cls) row = &r;
+    if (!row) return false;  // a class without a row keeps the art's positions
+    const std::string& theme = SolutionMain::themeName;
+    const bool ori = theme == "ori", rerede = theme == "rerede", spring = theme == "spring";
+    const bool wide = std::string(row->cls) == "9:16" || std::string(row->cls) == "9:22";
+    const bool nine20 = std::string(row->cls) == "9:20";
+    // "spring" places its help popup as in "ori" on this class only.
+    const bool springAsOri = spring && std::string(row->cls) == "9:19.5_iPhone";
+    const double d = ori || springAsOri ? row->oriD : 0;
+    auto place = [&](const std::string& path, const Y& v, double shift = 0) {
+        if (v.kind == Y::Keep) return;
+        const double base = v.kind == Y::Abs ? v.v : loadY(path) + v.v;
+        setY(path, base - v.b * B + shift);
+    };
+
+    place("help_btn", row->help);
+    place("moon_mc", row->moon);
+    place("timer_mc", row->timer);
+    place("reward_info_pop_mc", row->reward);
+    place("vol_con_set_mc", row->volCon);
+    place("vol_con_set_mc/vol_close_btn", row->volClose);
+    if (row->reviewFrame) showAndStop(content->child("review_pop_mc"), row->reviewFrame);
+    if (row->updateFrame) showAndStop(content->child("update_pop_mc"), row->updateFrame);
+
+    const bool helpPlaced = wide || rerede || ori || springAsOri;
+    if (helpPlaced) {
+        if (nine20 && ori) setY("help_pop_mc", loadY("help_pop_mc") + d);
+        else place("help_pop_mc", row->helpPop, d);
+        place("help_pop_mc/help_close_btn", row->helpClose, -d);
+    }
+    if (std::string(row->cls) == "9:16" || rerede || ori) {
+        if (nine20 && ori) setY("ground_mc", ground_ori_y + d);
+        else place("ground_mc", row->ground, d);
+    }
+    if (rerede || ori) {
+        if (nine20 && ori) {
+            setY("title_mc", loadY("title_mc") + d);
+            setY("roop_mc", loadY("roop_mc") + d);
+        } else {
+            place("title_mc", row->title, d);
+            place("roop_mc", row->roop, d);
+        }
+    }
+    if (rerede) setSnowStartY(row->snowStart);
+
+    topRow(false);
+    if (spring) setY("sun_mc", y("moon_mc"));
+    if (rerede && std::string(row->cls) == "9:16") setY("santa_mc", 238.05);
+    for (const char* pop : {"review_pop_mc", "update_pop_mc"}) setY(pop, y("help_pop_mc"));
+    if (std::string(row->cls) == "9:19.5_iPhone") setY("help_pop_mc/help_page_set_mc", 205);
+    if (std::string(row->cls) == "9:19.5_android") setY("help_pop_mc/help_page_set_mc", 195);
+
+    placeTips(row->usesB ? B : 0, !spring || springAsOri);
+    if (ori) setY("sunset_sky_mc", y("ground_mc") - sunset_set_mc_Y_Dis);
+    return true;
 }
 
 void stageUiControl::FchangeArabTxt(scene::TextField* field) {
     if (!field) return;
-    field->setText(com::zentrova::UnicodeStatic::convert(field->text()));
+    field->setText(::com::zentrova::UnicodeStatic::convert(field->text()));
 }
 
 }  // namespace quorvel::container::content

@@ -1,6 +1,8 @@
 #pragma once
 // The UI language of the texts (language frames, Arabic conversion) and the layout pass.
+#include <map>
 #include <memory>
+#include <string>
 
 #include "scene/clip.h"
 #include "scene/text_field.h"
@@ -9,19 +11,48 @@ namespace quorvel::container::content {
 
 class stageUiControl : public scene::Element {
 public:
-    // Records the ground's vertical position for the layout pass.
+    // Records the ground's vertical position and the load positions for the layout pass.
     explicit stageUiControl(std::shared_ptr<scene::Clip> content);
     // The language pass, then the layout pass.
     void FstageUiControl();
     // Letters at frame 1; help pages at the UI language; Arabic help texts converted once.
     void FsetUILanguage();
-    // Places the scene elements for the aspect class and the banner state.
+    // Places the scene elements for the platform class, the aspect class and the banner
+    // state. Positions come from the load positions, so a re-run with the same inputs
+    // gives the same result.
     void FsetDeviceForLayout();
     // Replaces a text field's whole text by its display form (for Arabic).
     static void FchangeArabTxt(scene::TextField* field);
 
+    // The y an element had when the controller was made (for the help-page tips: when the
+    // first layout pass ran, after the language pass chose their frames).
+    double loadY(const std::string& path);
+
     std::shared_ptr<scene::Clip> content;
     double ground_ori_y = 0;
+    double bannerRemoveTopPositionUp = 0;    // the banner offset in force
+    double bannerRemoveTopPositionUp_ = 64;  // the offset while no banner shows
+    double ori_ground_downDis_9_18 = 0;
+    double ori_ground_downDis_9_19 = 20;
+    double ori_ground_downDis_9_19_5_iPhone = 10;
+    double ori_ground_downDis_9_19_5 = 30;
+    double ori_ground_downDis_9_20 = 25;
+    double ori_ground_downDis_9_21 = 30;
+    double sunset_set_mc_Y_Dis = 1429;
+    // The height new snowflakes start at, as the last phone layout pass set it (whole
+    // units, cut toward zero); handed to the snowfall.
+    int snowStartY = 0;
+
+private:
+    void iPadLayout(double B);
+    bool phoneLayout(double B);
+    void topRow(bool iPad);
+    void placeTips(double tipB, bool topTips = true);
+    void setSnowStartY(int y);
+    double y(const std::string& path) const;
+    void setY(const std::string& path, double v);
+    void setX(const std::string& path, double v);
+    std::map<std::string, double> loadY_;
 };
 
 }  // namespace quorvel::container::content

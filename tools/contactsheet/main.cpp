@@ -1,0 +1,188 @@
+// contactsheet PACKAGE OUT.png [--lang CODE]: one column per screen shape (every aspect
+// class and the tablet), one row per state: locked (the banner's room is marked), unlocked,
+// and with the help, volume and reward popups open in both banner states.
+#include <cairo.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "SolutionMain.h"
+#include "platform/headless/host.h"
+#include "quorvel/container/content/adContent.h"
+#include "quorvel/container/content/mainContent.h"
+#include "quorvel/control/stageContentControl.h"
+#include "render/stage_view.h"
+
+namespace {
+
+struct Shape {
+    const char* label;
+    const char* os;
+    int w, h;  // pixels of one picture
+};
+// Pixel sizes whose ratio gives each class (the whole part of H / W x 100).
+const Shape kShapes[] = {
+    {"9:16", "Android", 270, 480},          {"9:18", "Android", 270, 540},  {"9:18.5", "Android", 270, 555},
+    {"9:19", "Android", 270, 570},          {"9:19.5_iPhone", "iPhone", 270, 585},
+    {"9:19.5_android", "Android", 270, 585}, {"9:20", "Android", 270, 600}, {"9:21", "Android", 270, 630},
+    {"9:22", "Android", 270, 660},          {"iPad", "iPad", 384, 512},
+};
+
+using Holder = quorvel::container::content::mainContent;
+struct State {
+    const char* label;
+    bool unlocked;
+    std::function<void(Holder&)> open;
+};
+
+void show(Holder& h, const char* path, bool v = true) {
+    if (scene::Element* e = h.content->find(path)) e->setVisible(v);
+}
+// The top-row buttons that the help and volume popups hide while they are open.
+void hideTopRow(Holder& h) {
+    for (const char* b : {"vol_con_btn", "snow_star_con_btn", "reward_video_btn"}) show(h, b, false);
+}
+// The help booklet open at a page.
+void helpPage(Holder& h, int page) {
+    hideTopRow(h);
+    show(h, "help_pop_mc");
+    for (int p = 1; p <= 3; ++p)
+        show(h, ("help_pop_mc/help_page_" + std::to_string(p) + "_mc").c_str(), p == page);
+}
+
+const std::vector<State>& states() {
+    static const std::vector<State> s = {
+        {"locked", false, {}},
+        {"unlocked", true, {}},
+        {"help, locked", false, [](Holder& h) { helpPage(h, 1); }},
+        {"help, unlocked", true, [](Holder& h) { helpPage(h, 1); }},
+        {"help 2, locked", false, [](Holder& h) { helpPage(h, 2); }},
+        {"help 2, unlocked", true, [](Holder& h) { helpPage(h, 2); }},
+        {"help 3, locked", false, [](Holder& h) { helpPage(h, 3); }},
+        {"help 3, unlocked", true, [](Holder& h) { helpPage(h, 3); }},
+        {"volume, locked", false, [](Holder& h) {
+             hideTopRow(h);
+             show(h, "vol_con_set_mc");
+         }},
+        {"volume, unlocked", true, [](Holder& h) {
+             hideTopRow(h);
+             show(h, "vol_con_set_mc");
+         }},
+        {"reward offer", false, [](Holder& h) { h.adContentObj->FrewardAskPop(); }},
+        {"reward time left", true, [](Holder& h) { h.adContentObj->FrewardAskPop(); }},
+    };
+    return s;
+}
+
+// Renders one picture into the sheet at (x0, y0).
+void shoot(const std::string& package, const std::string& lang, const Shape& sh, const State& st, cairo_surface_t* sheet,
+           int x0, int y0) {
+    platform::headless::Host host({package, sh.w, sh.h, 1, nullptr});
+    SolutionMain::FsetSettings("rerede");
+    SolutionMain::premium_mode = st.unlocked;
+    SolutionMain::FsolutionMain({sh.os, sh.w, sh.h, lang}, host.stage());
+    host.runTicks(45);
+    Holder* h = SolutionMain::stageContentObj ? SolutionMain::stageContentObj->mainContentObj.get() : nullptr;
+    if (h && st.open) {
+        st.open(*h);
+        host.runTicks(3);
+    }
+    host.compositor().renderFull(host.stage().root());
+    render::Image im = host.compositor().image();
+    cairo_surface_flush(sheet);
+    unsigned char* data = cairo_image_surface_get_data(sheet);
+    const int stride = cairo_image_surface_get_stride(sheet);
+    for (int y = 0; y < im.height; ++y)
+        std::memcpy(data + static_cast<long>(y0 + y) * stride + x0 * 4,
+                    reinterpret_cast<const unsigned char*>(im.pixels) + static_cast<long>(y) * im.stride,
+                    static_cast<std::size_t>(im.width) * 4);
+    cairo_surface_mark_dirty(sheet);
+    if (!st.unlocked) {
+        // The banner's room at the top edge: the network draws there, the app does not.
+        const render::StageView v = render::StageView::fit(sh.w, sh.h);
+        cairo_t* cr = cairo_create(sheet);
+        cairo_rectangle(cr, x0 + 0.5, y0 + 0.5, sh.w - 1, 64 * v.scale);
+        cairo_set_source_rgba(cr, 1, 0.2, 0.6, 0.9);
+        cairo_set_line_width(cr, 1);
+        cairo_stroke(cr);
+        cairo_destroy(cr);
+    }
+    SolutionMain::Fshutdown();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: contactsheet PACKAGE OUT.png [--lang CODE] [--rows N] [--from STATE] [--shapes A,B] [--zoom F]\n");
+        return 2;
+    }
+    const std::string package = argv[1], out = argv[2];
+    std::string lang = "en";
+    size_t rows = states().size();
+    double zoom = 1;
+    std::string only, from;
+    for (int i = 3; i + 1 < argc; i += 2) {
+        const std::string a = argv[i];
+        if (a == "--lang") lang = argv[i + 1];
+        if (a == "--rows") rows = std::min(rows, static_cast<size_t>(std::atoi(argv[i + 1])));
+        if (a == "--zoom") zoom = std::atof(argv[i + 1]);
+        if (a == "--shapes") only = "," + std::string(argv[i + 1]) + ",";
+        if (a == "--from") from = argv[i + 1];
+    }
+    std::vector<Shape> shapes;
+    for (Shape s : kShapes) {
+        if (!only.empty() && only.find("," + std::string(s.label) + ",") == std::string::npos) continue;
+        s.w = static_cast<int>(s.w * zoom);
+        s.h = static_cast<int>(s.h * zoom);
+        shapes.push_back(s);
+    }
+    size_t first = 0;
+    while (!from.empty() && first < states().size() && states()[first].label != from) ++first;
+    if (first >= states().size()) first = 0;
+    const int gap = 8, label = 18;
+    int width = gap, height = 0;
+    for (const Shape& s : shapes) {
+        width += s.w + gap;
+        height = std::max(height, s.h);
+    }
+    const int rowH = height + label + gap;
+    cairo_surface_t* sheet =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, static_cast<int>(rows) * rowH + label + gap);
+    cairo_t* cr = cairo_create(sheet);
+    cairo_set_source_rgb(cr, 0.12, 0.12, 0.14);
+    cairo_paint(cr);
+    cairo_set_source_rgb(cr, 0.9, 0.9, 0.9);
+    cairo_select_font_face(cr, "sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, 13);
+    int x = gap;
+    for (const Shape& s : shapes) {
+        cairo_move_to(cr, x, 14);
+        cairo_show_text(cr, s.label);
+        x += s.w + gap;
+    }
+    cairo_destroy(cr);
+    rows = std::min(rows, states().size() - first);
+    for (size_t r = 0; r < rows; ++r) {
+        const State& st = states()[first + r];
+        const int y0 = label + static_cast<int>(r) * rowH;
+        cr = cairo_create(sheet);
+        cairo_set_source_rgb(cr, 0.9, 0.9, 0.9);
+        cairo_set_font_size(cr, 13);
+        cairo_move_to(cr, gap, y0 + 14);
+        cairo_show_text(cr, st.label);
+        cairo_destroy(cr);
+        x = gap;
+        for (const Shape& s : shapes) {
+            shoot(package, lang, s, st, sheet, x, y0 + label);
+            x += s.w + gap;
+        }
+    }
+    const bool ok = cairo_surface_write_to_png(sheet, out.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(sheet);
+    if (!ok) std::fprintf(stderr, "contactsheet: cannot write %s\n", out.c_str());
+    return ok ? 0 : 1;
+}
