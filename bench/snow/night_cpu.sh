@@ -34,7 +34,9 @@ for _ in $(seq 100); do grep -q "control ground_mc/river_mc/river_btn" "$work/ap
 
 # The three loops on, tapped in the window where the app says they are (kept inside it:
 # without the layout pass the river's centre lies just below a 960-high window).
-place() { awk -v p="control $1 at" 'index($0, p) { print $(NF-1), ($NF > 950 ? 950 : $NF); exit }' "$work/app.log"; }
+place() {  # "lullora: control NAME at X Y [(PATH)]" -> X Y
+    awk -v p="control $1 at " 'index($0, p) { for (i = 1; i < NF; ++i) if ($i == "at") { print $(i+1), ($(i+2) > 950 ? 950 : $(i+2)); exit } }' "$work/app.log"
+}
 playing() { tail -1 < <(grep "lullora: effect $1 " "$work/app.log") | grep -q " on playing"; }
 for fx in fire:ground_mc/fire_mc footPrint:ground_mc/footPrint_mc river:ground_mc/river_mc/river_btn; do
     name=${fx%%:*} path=${fx#*:}
@@ -49,6 +51,11 @@ done
 sleep 2
 read -r app_cpu app_rss < <(measure "$app_pid" "$secs")
 grep "lullora: music" "$work/app.log" | tail -1
+# The same app with the snow switched off (the star sky): the snowfall's own share.
+read -r x y < <(place snow_star_con_btn)
+DISPLAY=$disp xdotool mousemove "$x" "$y" click 1
+sleep 2
+read -r sky_cpu sky_rss < <(measure "$app_pid" "$secs")
 kill "$app_pid"; wait "$app_pid" 2>/dev/null || true
 
 track=$(ls "$package"/music/music/*.mp3 | head -1)
@@ -58,7 +65,8 @@ min_pid=$!
 sleep 2
 read -r min_cpu min_rss < <(measure "$min_pid" "$secs")
 
-printf "%-40s %8s %10s\n" "" "CPU %" "RSS MiB"
-printf "%-40s %8s %10d\n" "app: snow, music + 3 loops" "$app_cpu" $(( app_rss / 1024 ))
-printf "%-40s %8s %10d\n" "minimal SDL2_mixer: music + 3 loops" "$min_cpu" $(( min_rss / 1024 ))
+printf "%-42s %8s %10s\n" "" "CPU %" "RSS MiB"
+printf "%-42s %8s %10d\n" "app: snow, music + 3 loops" "$app_cpu" $(( app_rss / 1024 ))
+printf "%-42s %8s %10d\n" "app: star sky (snow off), music + 3 loops" "$sky_cpu" $(( sky_rss / 1024 ))
+printf "%-42s %8s %10d\n" "minimal SDL2_mixer: music + 3 loops" "$min_cpu" $(( min_rss / 1024 ))
 awk -v a="$app_cpu" -v m="$min_cpu" 'BEGIN { if (m > 0) printf "ratio app / minimal: %.1f\n", a / m }'
