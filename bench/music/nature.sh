@@ -6,9 +6,9 @@
 # drawn, the sound goes on): the second is the app's audio path without its drawing; the
 # SDL mixing thread of each process is also measured on its own. All
 # on SDL's disk audio driver writing to /dev/null (decoding and mixing as on a device).
-# Usage: bench/music/nature.sh BUILD_DIR [SECONDS]
+# Usage: bench/music/nature.sh BUILD_DIR [SECONDS [PACKAGE_DIR]] (default: the build's package)
 set -euo pipefail
-build=${1:-build} secs=${2:-60}
+build=${1:-build} secs=${2:-60} package=${3:-${1:-build}/package}
 work=$(mktemp -d)
 app_pid= min_pid= xvfb_pid=
 trap 'kill $app_pid $min_pid $xvfb_pid 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -40,7 +40,7 @@ measure() {  # pid seconds -> "cpu% rss_kib audio_thread_cpu%"
 }
 # Starts the app (extra flags in "$@"), clicks the three effects on, leaves it running.
 start_app() {
-    "$build/lullora" --package "$build/package" --windowed 540x960 --stats --data-dir "$work/data" --seed 5 "$@" \
+    "$build/lullora" --package "$package" --windowed 540x960 --stats --data-dir "$work/data" --seed 5 "$@" \
         >"$work/app.log" 2>&1 &
     app_pid=$!
     for _ in $(seq 100); do grep -q '^lullora: control ground_mc/fire_mc' "$work/app.log" && break; sleep 0.1; done
@@ -65,7 +65,7 @@ sleep 1
 read -r held_cpu held_rss held_audio < <(measure "$app_pid" "$secs")
 stop_app
 
-pkg=$build/package/music
+pkg=$package/music
 "$build/bench/music/mixer_minimal" "$(ls "$pkg"/music/*.mp3 | head -1)" $(( secs + 5 )) \
     "$pkg/effect/fire.mp3" "$pkg/effect/footPrint.mp3" "$pkg/effect/river.mp3" &
 min_pid=$!

@@ -35,8 +35,11 @@ click() {
     for _ in $(seq 100); do xy=$(grep "^lullora: control $1 at" "$work/app.log" | head -1 | awk '{print $5, $6}'); [[ -n $xy ]] && break; sleep 0.1; done
     [[ -n $xy ]] || { echo "no control $1" >&2; return 1; }
     win=$(DISPLAY=$disp xdotool search --pid "$app_pid" 2>/dev/null | tail -1)
-    # shellcheck disable=SC2086
-    DISPLAY=$disp xdotool mousemove --window "$win" $xy click 1
+    # A control's point can lie just past the window's edge (the river's in a 540x960 one):
+    # press inside it, on the nearest pixel.
+    read -r x y <<<"$xy"
+    x=$(( x < ${size%x*} ? x : ${size%x*} - 2 )) y=$(( y < ${size#*x} ? y : ${size#*x} - 2 ))
+    DISPLAY=$disp xdotool mousemove --window "$win" "$x" "$y" click 1
     sleep 0.5
 }
 for size in "${sizes[@]}"; do

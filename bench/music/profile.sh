@@ -21,8 +21,8 @@ perf record -q -g -F 999 -p "$app_pid" -o "$work/perf.data" -- sleep "$secs" >/d
 [[ -z ${KEEP:-} ]] || cp "$work/perf.data" "$KEEP"
 report() { perf report -i "$work/perf.data" -g none --stdio "$@" 2>/dev/null | grep -E '^ +[0-9]' | cut -c1-120; }
 echo "== by library"
-report --no-children --sort dso | head -12
+report --no-children --sort dso | head -12 || true
 echo "== own cost (self), top 25"
-report --no-children --sort dso,symbol | head -25
+report --no-children --sort dso,symbol | head -25 || true
 echo "== inclusive cost (children), top 30"
-report --children --sort symbol | head -30
+report --children --sort symbol | head -30 || true

@@ -53,12 +53,13 @@ PlayerState state() {
     if (p->sh) s.positionMs = p->sh->positionMs();
     if (!s.playing) s.positionMs = p->position;
     s.roopMode = p->roopMode;
-    s.musicVol = p->musicVol;
+    // Volumes as they are used (the stores keep what they hold).
+    s.musicVol = playMusicEffectSnd::musicVolumeOf(p->musicVol);
     for (const std::string& e : p->effectAry) {
         PlayerState::Effect fx{e};
         if (auto it = p->effects.find(e); it != p->effects.end()) {
             fx.on = it->second.State;
-            fx.volume = it->second.Vol;
+            fx.volume = playMusicEffectSnd::effectVolumeOf(it->second.Vol);
         }
         s.effects.push_back(fx);
     }
@@ -123,7 +124,8 @@ void setMusicVolume(double v) {
 }
 
 void stepMusicVolume(double delta) {
-    if (playMusicEffectSnd* p = get()) setMusicVolume(p->musicVol + delta);
+    // From the volume as it is used: a stored value out of range or not finite steps from 0 to 1.
+    if (playMusicEffectSnd* p = get()) setMusicVolume(playMusicEffectSnd::musicVolumeOf(p->musicVol) + delta);
 }
 
 }  // namespace app::player

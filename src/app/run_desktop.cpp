@@ -26,19 +26,23 @@ namespace app {
 
 namespace {
 
-// A point of the stage where a press reaches `e` (its middle when nothing of it is hit there).
-scene::Point pressPoint(scene::Stage& stage, scene::Element& e) {
+// A window point where a press reaches `e`: of the points of its bounds that hit it and lie
+// inside the window, the one nearest its middle (the middle when there is none).
+scene::Point pressPoint(platform::desktop::WindowHost& host, scene::Element& e) {
     scene::Rect b = e.bounds();
     scene::Point mid{b.x + b.w / 2, b.y + b.h / 2}, best = mid;
+    const auto [ww, wh] = host.windowSize();
     double bestD = 1e18;
     for (int i = 1; i < 16; ++i)
         for (int j = 1; j < 16; ++j) {
             scene::Point p{b.x + b.w * i / 16, b.y + b.h * j / 16};
-            scene::Element* t = stage.hitTarget(p);
+            scene::Point w = host.stageToWindow(p);
+            if (w.x < 0 || w.y < 0 || w.x >= ww || w.y >= wh) continue;
+            scene::Element* t = host.stage().hitTarget(p);
             const double d = (p.x - mid.x) * (p.x - mid.x) + (p.y - mid.y) * (p.y - mid.y);
             if (t && e.contains(t) && d < bestD) bestD = d, best = p;
         }
-    return best;
+    return host.stageToWindow(best);
 }
 
 // The window position of every shown element that takes a press, once.
@@ -46,8 +50,7 @@ void printControls(platform::desktop::WindowHost& host, scene::Element& root) {
     std::function<void(scene::Element&, const std::string&)> walk = [&](scene::Element& e, const std::string& path) {
         if (!e.visible()) return;
         if (e.hasListeners(scene::ev::press) || e.hasListeners(scene::ev::click)) {
-            scene::Rect b = e.bounds();
-            scene::Point c = host.stageToWindow({b.x + b.w / 2, b.y + b.h / 2});
+            scene::Point c = pressPoint(host, e);
             std::printf("lullora: control %s at %.0f %.0f (%s)\n", e.name().empty() ? "-" : e.name().c_str(), c.x,
                         c.y, path.c_str());
         }
@@ -57,7 +60,7 @@ void printControls(platform::desktop::WindowHost& host, scene::Element& root) {
     std::fflush(stdout);
 }
 
-// With --stats: once the first track plays, where the controls are in the window; once a
+// With --stats: once the scene is up, where the controls are in the window; once a
 // second the music's state, the effects and the volumes, for people and scripts that
 // check the running app.
 std::unique_ptr<platform::Timer> statsReport(platform::desktop::WindowHost& host) {
@@ -67,7 +70,10 @@ std::unique_ptr<platform::Timer> statsReport(platform::desktop::WindowHost& host
         PlayerState s = player::state();
         if (!s.ready || !holder) return;
         static bool placed = false;
-        if (!placed && s.lengthMs > 0) {
+        static int reports = 0;
+        // Once the volume controls exist (after the first track loads), or after three
+        // reports when no track can load.
+        if (!placed && (holder->treeVolObj || ++reports > 3)) {
             placed = true;
             printControls(host, *holder->content);
             // The nature sounds' places and the effect-volume controls, by path.
@@ -76,7 +82,7 @@ std::unique_ptr<platform::Timer> statsReport(platform::desktop::WindowHost& host
                                      "vol_con_set_mc/fire_bar_mc/circle_mc"}) {
                 scene::Element* e = holder->content->find(path);
                 if (!e) continue;
-                scene::Point c = host.stageToWindow(pressPoint(host.stage(), *e));
+                scene::Point c = pressPoint(host, *e);
                 std::printf("lullora: control %s at %.0f %.0f\n", path, c.x, c.y);
             }
         }

@@ -39,8 +39,8 @@ struct Compositor::Impl {
     // meets, plus the clearing; each item-rectangle pair also costs a fixed set-up (the clip's
     // boxes are walked per item), which is what makes many small rectangles dearer than their
     // area. The weight is fitted to the scene bench's painting times, partial and full, over
-    // 0 to 200 flakes at both sizes: a pair costs about as much as an 80 x 80 pixel composite.
-    static constexpr long kPairCost = 6400;
+    // 0 to 200 flakes at both sizes: a pair costs about as much as a 75 x 75 pixel composite.
+    static constexpr long kPairCost = 75 * 75;
     static double partialCost(const std::vector<DrawItem>& items, const DamageList& damage) {
         double c = 0;
         for (const auto& r : damage) c += static_cast<double>(r.area()) + kPairCost;

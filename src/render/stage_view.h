@@ -9,10 +9,10 @@ namespace render {
 struct StageView {
     static constexpr double kStageWidth = 480;
     static constexpr double kStageHeight = 853.33;
-    // The art reaches this far at the sides (tablets show -80 to 560); on anything wider,
-    // such as a landscape desktop, nothing is drawn beyond it.
-    static constexpr double kArtLeft = -120;
-    static constexpr double kArtRight = 600;
+    // The art reaches this far at the sides (tablets show -80 to 560, a 21:9 landscape
+    // screen about -770 to 1250); on anything wider nothing is drawn beyond it.
+    static constexpr double kArtLeft = -800;
+    static constexpr double kArtRight = 1280;
 
     int width = 0, height = 0;  // target pixels
     double scale = 1;           // pixels per stage unit

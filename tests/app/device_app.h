@@ -17,6 +17,7 @@
 #include "quorvel/container/content/stageUiControl.h"
 #include "quorvel/control/stageContentControl.h"
 #include "scene/text_field.h"
+#include "support/press_point.h"
 
 namespace device_app {
 
@@ -69,12 +70,11 @@ struct DeviceApp : ::testing::Test {
     }
     int frame(const std::string& path) { return el(path)->asClip()->currentFrame(); }
     int track() { return player().playListAry[static_cast<size_t>(player().nowTracNum - 1)]; }
-    // A press and release at the middle of an element, as a finger would, then one tick.
+    // A press and release where a finger reaches the element, then one tick.
     void tap(const std::string& path) {
-        scene::Rect b = el(path)->bounds();
-        const double x = b.x + b.w / 2, yy = b.y + b.h / 2;
-        host->press(x, yy);
-        host->release(x, yy);
+        const scene::Point p = support::pressPoint(host->stage(), *el(path));
+        host->press(p.x, p.y);
+        host->release(p.x, p.y);
         host->tick();
     }
     int count(const std::string& prefix) {

@@ -2,6 +2,8 @@
 // as the window delivers it, and acts as the matching press does.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 
 #include "SolutionMain.h"
@@ -106,6 +108,24 @@ TEST_F(Keys, UpAndDownStepTheMusicVolumeStoredWithItsNotice) {
     }
     for (int i = 0; i < 12; ++i) host->key(key::kDown, true);
     EXPECT_DOUBLE_EQ(player().musicVol, 0.0);  // whole steps reach exactly 0
+}
+
+TEST_F(Keys, AStepStartsFromTheStoredVolumeAsItIsUsed) {
+    struct Case { double stored; int code; double volume; };
+    const Case cases[] = {
+        {4.0, key::kDown, 0.9}, {-1.0, key::kUp, 0.1}, {std::nan(""), key::kDown, 0.9},
+        {std::numeric_limits<double>::infinity(), key::kDown, 0.9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        TearDown();
+        mainStore().write("musicVol", c.stored);
+        SetUp();
+        EXPECT_DOUBLE_EQ(app::player::state().musicVol, c.volume - (c.code == key::kDown ? -0.1 : 0.1));
+        host->key(c.code);
+        EXPECT_DOUBLE_EQ(player().musicVol, c.volume);
+        EXPECT_DOUBLE_EQ(host->sound().music()->volume(), c.volume);
+    }
 }
 
 TEST_F(Keys, TheStoredVolumeFromKeysHoldsAfterARestart) {

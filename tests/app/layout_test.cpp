@@ -78,7 +78,7 @@ const std::vector<PhoneCase>& phoneCases() {
          {{"help_btn", abs(0.8, 1)}, {"moon_mc", abs(-25.5, 1)}, {"timer_mc", abs(-6.25, 1)}, {"ground_mc", load()},
           {"title_mc", load()}, {"roop_mc", load()}, {"reward_info_pop_mc", abs(-320)},
           {"vol_con_set_mc", abs(-111.45, 0.5)}, {"vol_con_set_mc/vol_close_btn", abs(16.3, 0.5)},
-          {"help_pop_mc", load()}, {"help_pop_mc/help_close_btn", abs(0.8, 1)}, {"snow_stage_mc", load()}},
+          {"help_pop_mc", load()}, {"help_pop_mc/help_close_btn", abs(62.3, 1)}, {"snow_stage_mc", load()}},
          -90, 0, 5},
         {"9:21", {"Android 14", 1080, 2520},
          {{"help_btn", abs(-14.7, 1)}, {"moon_mc", abs(-40.5, 1)}, {"timer_mc", abs(-21.75, 1)},
@@ -103,6 +103,19 @@ const char* const kTimerTip = "help_pop_mc/help_page_2_mc/timer_tip_txt";
 const char* const kSkyTip = "help_pop_mc/help_page_2_mc/touch_tip_mc";
 const char* const kIceTip = "help_pop_mc/help_page_3_mc/touch_tip_mc";
 
+// Help tips and the controls they point at (a tablet's moon at rest).
+const std::pair<const char*, const char*> kTipControls[] = {
+    {"help_pop_mc/help_page_2_mc/timer_tip_txt", "moon_mc"},
+    {"help_pop_mc/help_page_2_mc/help_timer_set_mc", "moon_mc"},
+    {"help_pop_mc/help_page_3_mc/e_vol_tip_mc", "vol_con_btn"},
+    {"help_pop_mc/help_page_1_mc/reward_tip_mc", "reward_video_btn"},
+    {"help_pop_mc/help_page_2_mc/snow_on_off_tip_mc", "snow_star_con_btn"},
+    {"help_pop_mc/help_page_2_mc/prev_btn", "ground_mc/ground_mc/prev_btn"},
+    {"help_pop_mc/help_page_2_mc/prev_txt", "ground_mc/ground_mc/prev_btn"},
+    {"help_pop_mc/help_page_2_mc/next_txt", "ground_mc/ground_mc/next_btn"},
+    {"help_pop_mc/help_page_3_mc/river_mc", "ground_mc/river_mc"},
+};
+
 bool usesB(const PhoneCase& c) { return c.ys.at("help_btn").b > 0 || c.ys.at("help_btn").fromLoad; }
 
 struct LayoutTest : device_app::DeviceApp {
@@ -111,6 +124,15 @@ struct LayoutTest : device_app::DeviceApp {
         double v = 0;
         for (scene::Element* e = el(path); e && e != &root(); e = e->parent()) v += e->y();
         return v;
+    }
+    // Where an element's origin stands on the stage (nothing on the way is scaled).
+    scene::Point at(const std::string& path) {
+        scene::Point p{0, 0};
+        for (scene::Element* e = el(path); e && e != &root(); e = e->parent()) {
+            p.x += e->x();
+            p.y += e->y();
+        }
+        return p;
     }
     // Where the art has everything: a desktop screen of ratio 2.16 has no class and the
     // pass moves nothing there.
@@ -225,6 +247,9 @@ TEST_F(LayoutTest, UnlockRelockUnlockIn918MovesTheTopRowByTheBannerAndBack) {
 
 TEST_F(LayoutTest, TheTabletLayoutFollowsTheBannerAndKeepsARunningTimersMoon) {
     const auto L = loads();
+    start({"Linux 6.1", 1080, 1920});
+    std::map<std::string, scene::Point> tips916;
+    for (auto& [tip, control] : kTipControls) tips916[tip] = {at(tip).x - at(control).x, at(tip).y - at(control).y};
     // A tablet, and a 4:3 screen whatever the system says it is.
     for (Device d : {Device{"iPad OS 17", 1536, 2048}, Device{"Android 14", 1200, 1600}, Device{"Linux 6.1", 768, 1024}}) {
         for (bool unlocked : {false, true}) {
@@ -241,10 +266,18 @@ TEST_F(LayoutTest, TheTabletLayoutFollowsTheBannerAndKeepsARunningTimersMoon) {
             EXPECT_DOUBLE_EQ(el("timer_mc")->x(), 75.3);
             EXPECT_DOUBLE_EQ(y("timer_mc"), 85.25 - B);
             EXPECT_DOUBLE_EQ(y("help_pop_mc"), -165.95);
-            EXPECT_DOUBLE_EQ(el("help_pop_mc/help_close_btn")->x(), -25);
+            EXPECT_DOUBLE_EQ(el("help_pop_mc/help_close_btn")->x(), -50 - 14);  // beside the help button as on 9:16
             EXPECT_DOUBLE_EQ(y("help_pop_mc/help_close_btn"), L.at("help_pop_mc/help_close_btn") - B);
             EXPECT_EQ(frame("help_pop_mc/help_page_set_mc"), 2);
-            EXPECT_DOUBLE_EQ(y("help_pop_mc/help_page_set_mc"), 250.05);
+            EXPECT_DOUBLE_EQ(y("help_pop_mc/help_page_set_mc/help_page_btn_mc"), 727);
+            EXPECT_DOUBLE_EQ(y("help_pop_mc/help_page_set_mc/help_next_btn"), 717.4);
+            // The page bar stands clear above the track's title, off the ground's tips.
+            {
+                const scene::Rect bar = el("help_pop_mc/help_page_set_mc")->bounds();
+                const scene::Rect title = el("title_mc")->bounds();
+                EXPECT_LE(bar.y + bar.h, title.y);
+                EXPECT_GT(bar.y + bar.h, title.y - 20);
+            }
             EXPECT_DOUBLE_EQ(y("vol_con_set_mc/vol_close_btn"), 106.5 - B / 2);
             EXPECT_DOUBLE_EQ(y("vol_con_set_mc"), -110 - B / 2);
             EXPECT_DOUBLE_EQ(el("review_pop_mc")->scaleX(), 0.8);
@@ -256,10 +289,13 @@ TEST_F(LayoutTest, TheTabletLayoutFollowsTheBannerAndKeepsARunningTimersMoon) {
             EXPECT_DOUBLE_EQ(y("title_mc"), 510);
             EXPECT_DOUBLE_EQ(y("santa_mc"), 240);
             EXPECT_DOUBLE_EQ(y("ground_mc/list_set_mc"), -458.15);
-            EXPECT_DOUBLE_EQ(el("help_pop_mc/help_page_2_mc/timer_tip_txt")->x(), 260);
-            EXPECT_DOUBLE_EQ(y("help_pop_mc/help_page_2_mc/timer_tip_txt"), -296 - B);
-            EXPECT_DOUBLE_EQ(y("help_pop_mc/help_page_2_mc/prev_txt"), 131.7);
-            EXPECT_DOUBLE_EQ(el("help_pop_mc/help_page_2_mc/next_txt")->x(), 334);
+            // Every tip stands beside its control as on 9:16, across and down.
+            // (The moon rests near the edge: the timer tip's bubble is moved 36 in.)
+            for (auto& [tip, control] : kTipControls) {
+                const double in = std::string(tip) == "help_pop_mc/help_page_2_mc/timer_tip_txt" ? 36 : 0;
+                EXPECT_NEAR(at(tip).x - at(control).x, tips916.at(tip).x - in, 1e-9) << tip;
+                EXPECT_NEAR(at(tip).y - at(control).y, tips916.at(tip).y, 1e-9) << tip;
+            }
             // The snowfall is not shifted on a tablet.
             EXPECT_DOUBLE_EQ(y("snow_stage_mc"), L.at("snow_stage_mc"));
             expectCommon(false, "tablet");
@@ -280,20 +316,19 @@ TEST_F(LayoutTest, TheTabletLayoutFollowsTheBannerAndKeepsARunningTimersMoon) {
 
 TEST_F(LayoutTest, TheSnowfallFollowsTheGroundCutTowardZero) {
     // The art's ground at 1152.6: in 9:18 the ground goes to 1207.1, D = 54.5.
+    const double snowLoad = loads().at("snow_stage_mc");
     start({"Android 14", 1080, 2160});
-    el("ground_mc")->setY(1152.6);
-    const double snowLoad = y("snow_stage_mc");
-    quorvel::container::content::stageUiControl pass(holder().content);
-    pass.FsetDeviceForLayout();
+    EXPECT_DOUBLE_EQ(layout().ground_ori_y, 1152.6);
     EXPECT_DOUBLE_EQ(y("ground_mc"), 1207.1);
     EXPECT_NEAR(y("snow_stage_mc"), snowLoad + 54.5, 1e-9);
-    EXPECT_EQ(pass.snowStartY, -94);
+    EXPECT_EQ(layout().snowStartY, -94);
 }
 
 TEST_F(LayoutTest, AScreenWithoutAClassKeepsTheArtsPositions) {
     const auto L = loads();  // ratio 2.16 on a desktop
     const std::map<std::string, double> expected = {
-        {"help_btn", 22.3}, {"moon_mc", -4}, {"ground_mc", 1122.6}, {"title_mc", 480.5}, {"roop_mc", 384.2}};
+        {"help_btn", 22.3}, {"moon_mc", -4}, {"ground_mc", 1152.6}, {"title_mc", 510.5}, {"roop_mc", 414.2},
+        {"help_pop_mc", -165.95}};
     for (auto& [p, v] : expected) EXPECT_DOUBLE_EQ(L.at(p), v) << p;
     // An odd ratio is laid out as 9:16.
     start({"Linux 6.1", 1000, 1431});

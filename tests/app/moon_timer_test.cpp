@@ -15,6 +15,7 @@
 #include "quorvel/container/content/moonTimer.h"
 #include "quorvel/container/content/natureVol.h"
 #include "quorvel/container/content/playMusicEffectSnd.h"
+#include "quorvel/container/content/stageUiControl.h"
 #include "quorvel/container/content/storeKeys.h"
 #include "quorvel/control/stageContentControl.h"
 #include "scene/stage.h"
@@ -754,6 +755,19 @@ TEST_F(SpringTest, TheEndSwitchesNoEffectOffAndExits) {
     EXPECT_DOUBLE_EQ(sun().x(), 350);
     EXPECT_TRUE(player().effect("fire").State);  // left on: the sound was ramped down and the app ends
     EXPECT_EQ(host->sound().masterGain(), 0);
+}
+
+TEST_F(SpringTest, ALayoutRunAtNightKeepsTheSwitchsNightLook) {
+    startSpring();
+    auto* button = el("sunset_con_btn")->asClip();
+    EXPECT_EQ(button->currentFrame(), 2);  // the sun at start
+    holder().mainTotalEventObj->sunNightStatus = "night";
+    button->gotoAndStop(1);
+    holder().stageUiControlObj->FsetDeviceForLayout();  // as after a banner change
+    EXPECT_EQ(button->currentFrame(), 1);
+    holder().mainTotalEventObj->sunNightStatus = "sun";
+    holder().stageUiControlObj->FsetDeviceForLayout();
+    EXPECT_EQ(button->currentFrame(), 2);
 }
 
 TEST_F(SpringTest, BothSkiesCountTowardPresentationMode) {

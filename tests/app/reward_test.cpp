@@ -26,6 +26,14 @@ struct RewardTest : device_app::DeviceApp {
         ASSERT_EQ(frame("reward_info_pop_mc"), 1);
     }
     void yes() { tap("reward_info_pop_mc/pop_mc/yes_btn"); }
+    // A first start as `d`, then a yes in the offer: the video is asked for.
+    void askOnANewDevice(Device d) {
+        freshStores();
+        ads.log.clear();
+        start(d);
+        openOffer();
+        yes();
+    }
     bool unlocked() {
         int locks = 0;
         for (auto& row : el("ground_mc/list_set_mc")->children()) locks += row->child("lock_mc")->visible();
@@ -150,38 +158,40 @@ TEST_F(RewardTest, PhonesUnlockWhenTheVideoCloses) {
 }
 
 TEST_F(RewardTest, AFailedVideoShowsTheFailureAndALateCloseIsIgnored) {
-    start(kAndroid);
-    openOffer();
-    yes();
-    deliver(AdNotice::RewardFailed);
-    EXPECT_TRUE(el("reward_info_pop_mc")->visible());
-    EXPECT_EQ(frame("reward_info_pop_mc"), 3);
-    EXPECT_FALSE(el("all_block_btn")->visible());
-    EXPECT_TRUE(player().musicPlaying);
-    deliver(AdNotice::RewardClosed);  // no longer followed
-    EXPECT_FALSE(unlocked());
-    tap("reward_info_pop_mc/pop_mc/close_btn");
-    EXPECT_FALSE(el("reward_info_pop_mc")->visible());
-    EXPECT_TRUE(el("roop_mc")->visible());
-    // A new try asks again.
-    openOffer();
-    yes();
-    EXPECT_EQ(count("requestReward"), 2);
+    for (const Device& d : {kAndroid, kIPhone, kIPad}) {
+        SCOPED_TRACE(d.os);
+        askOnANewDevice(d);
+        deliver(AdNotice::RewardFailed);
+        EXPECT_TRUE(el("reward_info_pop_mc")->visible());
+        EXPECT_EQ(frame("reward_info_pop_mc"), 3);
+        EXPECT_FALSE(el("all_block_btn")->visible());
+        EXPECT_TRUE(player().musicPlaying);
+        deliver(AdNotice::RewardClosed);  // no longer followed
+        EXPECT_FALSE(unlocked());
+        tap("reward_info_pop_mc/pop_mc/close_btn");
+        EXPECT_FALSE(el("reward_info_pop_mc")->visible());
+        EXPECT_TRUE(el("roop_mc")->visible());
+        // A new try asks again.
+        openOffer();
+        yes();
+        EXPECT_EQ(count("requestReward"), 2);
+    }
 }
 
 TEST_F(RewardTest, AVideoThatNeverAnswersCountsAsFailedAfterThirtySeconds) {
-    start(kIPhone);
-    openOffer();
-    yes();
-    host->advanceMs(29000);
-    EXPECT_TRUE(el("all_block_btn")->visible());
-    EXPECT_EQ(frame("reward_info_pop_mc"), 4);
-    host->advanceMs(2000);
-    EXPECT_FALSE(el("all_block_btn")->visible());
-    EXPECT_EQ(frame("reward_info_pop_mc"), 3);
-    deliver(AdNotice::RewardReceived);  // too late: not shown
-    EXPECT_EQ(count("showReward"), 0);
-    EXPECT_FALSE(unlocked());
+    for (const Device& d : {kAndroid, kIPhone, kIPad}) {
+        SCOPED_TRACE(d.os);
+        askOnANewDevice(d);
+        host->advanceMs(29000);
+        EXPECT_TRUE(el("all_block_btn")->visible());
+        EXPECT_EQ(frame("reward_info_pop_mc"), 4);
+        host->advanceMs(2000);
+        EXPECT_FALSE(el("all_block_btn")->visible());
+        EXPECT_EQ(frame("reward_info_pop_mc"), 3);
+        deliver(AdNotice::RewardReceived);  // too late: not shown
+        EXPECT_EQ(count("showReward"), 0);
+        EXPECT_FALSE(unlocked());
+    }
 }
 
 TEST_F(RewardTest, TheWindowEndsAtTheFirstCheckAfter24HoursAlsoAfterARestart) {

@@ -12,6 +12,7 @@
 #include "quorvel/container/content/mainTotalEvent.h"
 #include "quorvel/container/content/playMusicEffectSnd.h"
 #include "quorvel/control/stageContentControl.h"
+#include "support/press_point.h"
 
 namespace sceneapp {
 
@@ -55,19 +56,10 @@ struct App : ::testing::Test {
 
     // A stage point where a press reaches `e` (the element itself or something inside it).
     scene::Point pointOn(scene::Element* e) {
-        scene::Rect b = e->bounds();
-        scene::Point best{b.x + b.w / 2, b.y + b.h / 2};
-        double bestD = 1e18;
-        for (int i = 1; i < 24; ++i)
-            for (int j = 1; j < 24; ++j) {
-                scene::Point p{b.x + b.w * i / 24, b.y + b.h * j / 24};
-                scene::Element* t = host->stage().hitTarget(p);
-                if (!t || !e->contains(t)) continue;
-                const double d = std::hypot(p.x - (b.x + b.w / 2), p.y - (b.y + b.h / 2));
-                if (d < bestD) bestD = d, best = p;
-            }
-        EXPECT_LT(bestD, 1e18) << "nothing of " << e->name() << " can be pressed";
-        return best;
+        bool found = false;
+        const scene::Point p = support::pressPoint(host->stage(), *e, &found);
+        EXPECT_TRUE(found) << "nothing of " << e->name() << " can be pressed";
+        return p;
     }
     scene::Point pointOn(const std::string& path) { return pointOn(el(path)); }
     void tap(const std::string& path) {

@@ -115,3 +115,29 @@ TEST_F(ShippedScene, EveryNoticeKindShowsItsTextInTheLanguage) {
 }
 
 }  // namespace
+
+// The tray behind the top row is drawn with the help button but takes no pointer: the gaps
+// between the buttons hit nothing of the row, and each button's centre hits that button.
+TEST_F(ShippedScene, TopRowTrayLetsThePointerThroughToTheButtons) {
+    start("en");
+    scene::Element* help = root()->find("help_btn");
+    ASSERT_NE(help, nullptr);
+    const char* row[] = {"help_btn", "vol_con_btn", "snow_star_con_btn", "reward_video_btn"};
+    auto inRow = [&](scene::Element* t) -> std::string {
+        for (const char* n : row)
+            if (t && root()->find(n)->contains(t)) return n;
+        return "";
+    };
+    for (int i = 0; i < 4; ++i) {
+        scene::Element* b = root()->find(row[i]);
+        ASSERT_NE(b, nullptr) << row[i];
+        EXPECT_EQ(inRow(host->stage().hitTarget(b->localToGlobal({22, 22}))), row[i]);
+        if (i < 3) {
+            // Halfway to the next button, on the tray but outside both discs.
+            scene::Point gap = b->localToGlobal({46.5, 22});
+            EXPECT_EQ(inRow(host->stage().hitTarget(gap)), "") << "gap after " << row[i];
+        }
+    }
+    // Above the row, still on the tray's rim.
+    EXPECT_EQ(inRow(host->stage().hitTarget(help->localToGlobal({95, -3}))), "");
+}

@@ -50,7 +50,15 @@ struct VolumeTest : sceneapp::App {
 };
 
 TEST_F(VolumeTest, TheControlsComeWithTheFirstTrackOnce) {
-    start();
+    // Until the first track has loaded the tree top is hidden and the popup button does nothing.
+    start([&] { host->sound().deferLoads = true; });
+    EXPECT_EQ(holder().treeVolObj, nullptr);
+    EXPECT_FALSE(el(kTop)->visible());
+    tap("vol_con_btn");
+    EXPECT_FALSE(el("vol_con_set_mc")->visible());
+    host->sound().deferLoads = false;
+    host->sound().answerLoads();
+    host->tick();
     ASSERT_NE(holder().treeVolObj, nullptr);
     ASSERT_NE(holder().natureVolObj, nullptr);
     auto* tree = holder().treeVolObj.get();
@@ -249,6 +257,21 @@ TEST_F(VolumeTest, AllEffectMuteSwitchesTheRunningOnesOffAndBackKeepingTheirFlag
     host->tick();
     EXPECT_EQ(host->sound().playingCount("fire.mp3") + host->sound().playingCount("river.mp3"), 2);
     EXPECT_EQ(host->sound().playingCount("footPrint.mp3"), 0);
+
+    // Muted and unmuted within a second of a switch-on: the lock keeps the footprints off,
+    // and their flag and popup button say so.
+    host->runTicks(31);
+    tap("ground_mc/footPrint_mc");
+    host->tick();
+    holder().natureVolObj->FallEffectMute();
+    EXPECT_TRUE(player().effect("footPrint").State);
+    holder().natureVolObj->FallEffectMute();
+    host->tick();
+    EXPECT_EQ(host->sound().playingCount("footPrint.mp3"), 0);
+    EXPECT_EQ(frame("ground_mc/footPrint_mc"), 1);
+    EXPECT_FALSE(player().effect("footPrint").State);
+    EXPECT_EQ(frame("vol_con_set_mc/footPrint_btn"), 1);
+    EXPECT_EQ(host->sound().playingCount("fire.mp3") + host->sound().playingCount("river.mp3"), 2);
 }
 
 TEST_F(VolumeTest, NoticesComeInTheUiLanguage) {

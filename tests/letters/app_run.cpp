@@ -7,6 +7,7 @@
 #include "SolutionMain.h"
 #include "quorvel/container/content/mainTotalEvent.h"
 #include "quorvel/control/stageContentControl.h"
+#include "support/press_point.h"
 #include "versionFile.h"
 
 namespace letters_test {
@@ -76,10 +77,10 @@ quorvel::container::content::mainTotalEvent& AppRun::hub() {
 }
 
 void AppRun::tap(const std::string& path) {
-    scene::Element* e = el(path);
-    if (!e) return;
-    scene::Rect b = e->bounds();
-    tapAt(b.x + b.w / 2, b.y + b.h / 2);
+    if (scene::Element* e = el(path)) {
+        const scene::Point p = support::pressPoint(host_->stage(), *e);
+        tapAt(p.x, p.y);
+    }
 }
 
 void AppRun::tapAt(double x, double y) {

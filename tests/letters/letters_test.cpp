@@ -49,7 +49,13 @@ TEST_F(Letters, TheLetterBoxOpensTheReviewLetterWhichIsFilledInAtFrame32) {
     app.tap("ground_mc/ground_mc/latter_box");
     ASSERT_TRUE(app.shown("review_pop_mc"));
     EXPECT_TRUE(envelope("review_pop_mc")->playing());
+    // The letter box answers from its frame 2, once, and comes to rest again.
+    auto* box = app.clip("ground_mc/ground_mc/latter_box");
+    EXPECT_EQ(box->currentFrame(), 2);
+    EXPECT_TRUE(box->playing());
     untilFrame("review_pop_mc", 31);
+    EXPECT_EQ(box->currentFrame(), 1);
+    EXPECT_FALSE(box->playing());
     ASSERT_NE(app.clip(kReviewSheet), nullptr);
     EXPECT_NE(app.clip(kReviewSheet)->currentFrameLabel(), "ja") << "not filled in before the envelope is open";
     EXPECT_FALSE(app.el(kReviewSheet + "/yes_btn")->hasListeners(scene::ev::press));
@@ -140,6 +146,7 @@ TEST_F(Letters, TheUpdateLetterLeadsToTheStoreAndOnAndroidToTheReviewPage) {
     start("ar", "Android 14");
     app.hub().Fupdate();
     ASSERT_TRUE(app.shown("update_pop_mc"));
+    EXPECT_EQ(app.clip("ground_mc/ground_mc/latter_box")->currentFrame(), 2) << "the letter box answers this letter too";
     app.ticks(10);
     app.hub().Fupdate();  // a second opening starts over
     untilFrame("update_pop_mc", 32);

@@ -34,7 +34,9 @@ TEST(Previews, HelpPagesAndLettersInThreeLanguages) {
         app.tap("help_pop_mc/help_close_btn");
         app.tap("ground_mc/ground_mc/latter_box");
         ASSERT_TRUE(app.shown("review_pop_mc"));
-        app.ticks(50);
+        app.ticks(7);
+        shot(app, std::string("review_opening_") + lang);
+        app.ticks(43);
         shot(app, std::string("review_") + lang);
         app.hub().reviewLetterObj->Fclose();
         app.hub().Fupdate();

@@ -77,8 +77,10 @@ struct UpdateCheck : ::testing::Test {
         o.os = os;
         o.updateUrl = url;
         o.package = package.get();
+        // Timed from before the start: the request leaves during it, and a quick answer is
+        // often handled before the start is over.
+        const auto t0 = Clock::now();
         app.start(o, [&](platform::headless::Host& h) { h.http().setLimits(testLimits(certs->ca)); });
-        const auto t0 = Clock::now();  // the request has just left
         std::vector<double> ticks;
         while (app.host().http().pending() > 0 &&
                std::chrono::duration<double, std::milli>(Clock::now() - t0).count() < limitMs) {

@@ -113,7 +113,8 @@ TEST_F(DrawListTest, InvisibleAndTransparentSubtreesAreSkippedAndAlphaMultiplies
 
 TEST_F(DrawListTest, ItemsOutsideTheTargetAreCulledPerAspect) {
     root->addChild(sprite("left", boxArt("s", 20, 20, "#ffffff"), -60, 400));   // tablet side room only
-    root->addChild(sprite("far", boxArt("s", 20, 20, "#ffffff"), -300, 400));   // beyond the art at the side
+    root->addChild(sprite("far", boxArt("s", 20, 20, "#ffffff"), -300, 400));   // landscape side room only
+    root->addChild(sprite("beyond", boxArt("s", 20, 20, "#ffffff"), -900, 400)); // beyond the art at the side
     root->addChild(sprite("edge", boxArt("s", 20, 20, "#ffffff"), 470, 845));   // partly on screen
     root->addChild(sprite("below", boxArt("s", 20, 20, "#ffffff"), 100, 900));   // only on tall phones
     struct Case {
@@ -123,7 +124,8 @@ TEST_F(DrawListTest, ItemsOutsideTheTargetAreCulledPerAspect) {
         {1080, 1920, {"edge"}},
         {1536, 2048, {"left", "edge"}},
         {720, 1600, {"edge", "below"}},
-        {1280, 720, {"left", "edge"}},  // landscape: nothing beyond the art's sides
+        {1280, 720, {"left", "far", "edge"}},
+        {3840, 1080, {"left", "far", "edge"}},  // wider than 21:9: nothing beyond the art's sides
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));

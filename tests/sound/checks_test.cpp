@@ -80,4 +80,42 @@ TEST(FigureRule, EachLimitIsChecked) {
   for (const auto& b : bad) EXPECT_EQ(figureFaults(b.f, l).size(), 1u) << b.what;
 }
 
+TEST(FigureRule, LoopPeriodTopBandAndRumble) {
+  Limits l{20, 60, -24, 1, -1, 1, 1};
+  l.maxPeriod = 0.5;
+  l.steadyHighBand = true;
+  l.maxLowBandDb = -12;
+  auto loop = [](double period, double p10, double p90, double max, double low) {
+    Figures f{"loop", 40, -24, -3, 0.1, -30};
+    f.period = period;
+    f.periodSeconds = 0.6;
+    f.highP10 = p10;
+    f.highP90 = p90;
+    f.highMax = max;
+    f.lowBandDb = low;
+    return f;
+  };
+  struct Case {
+    const char* what;
+    Figures f;
+    std::size_t faults;
+  } cases[] = {
+      {"irregular, top band cut", loop(0.3, -104, -103, -97, -20), 0},
+      {"top band kept throughout", loop(0.3, -38, -31, -25, -20), 0},
+      {"a step every 0.6 s", loop(0.8, -104, -103, -97, -20), 1},
+      {"just at the limit", loop(0.5, -104, -103, -97, -20), 1},
+      {"top band flickers", loop(0.3, -94, -32, -15, -20), 1},
+      {"top band kept but wobbling", loop(0.3, -55, -30, -25, -20), 1},
+      {"rumble below 63 Hz", loop(0.3, -104, -103, -97, -6), 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(figureFaults(c.f, l).size(), c.faults) << c.what;
+  // A track is not a loop: none of these apply.
+  const Limits track{150, 240, -18, 1, -1, -1, -45};
+  Figures f{"t", 200, -18, -2, 0, -70};
+  f.period = 0.9;
+  f.highMax = -10;
+  f.lowBandDb = 0;
+  EXPECT_TRUE(figureFaults(f, track).empty());
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include "measure.h"
 #include "mp3_decode.h"
 #include "sound_checks.h"
+#include "spectrum.h"
 #include "wav_file.h"
 
 namespace fs = std::filesystem;
@@ -25,7 +26,16 @@ const fs::path kPackage = LULLORA_SOUND_PACKAGE_DIR;
 const fs::path kScene = LULLORA_SOUND_SCENE_DIR;
 const std::vector<std::string> kEffects{"fire", "footPrint", "river", "rain", "wave"};
 const Limits kTrackLimits{150, 240, -18.0, 1.0, -1.0, -1, -45};
-const Limits kLoopLimits{20, 60, -24.0, 1.0, -1.0, 1.0, 1};
+const Limits kLoopLimits = [] {
+  Limits l{20, 60, -24.0, 1.0, -1.0, 1.0, 1};
+  l.maxPeriod = 0.5;
+  l.steadyHighBand = true;
+  return l;
+}();
+// Loops with rules of their own: the fire has no rumble below its roar.
+const std::map<std::string, double> kLowBandLimits{{"fire.mp3", -12.0}};
+// No two tracks may share their spectral shape this closely.
+constexpr double kMaxTrackSimilarity = 0.97;
 
 std::vector<std::string> listDir(const fs::path& dir) {
   std::vector<std::string> out;
@@ -35,7 +45,7 @@ std::vector<std::string> listDir(const fs::path& dir) {
   return out;
 }
 
-Figures measureFile(const fs::path& path, bool* lameTag) {
+Figures measureFile(const fs::path& path, bool* lameTag, std::vector<double>* spectrum) {
   Mp3Info info;
   const Audio a = decodeMp3(path.string(), &info);
   Figures f;
@@ -51,12 +61,27 @@ Figures measureFile(const fs::path& path, bool* lameTag) {
     for (std::size_t i = a.frames() - std::min<std::size_t>(a.frames(), a.rate / 10); i < a.frames(); ++i)
       tail = std::max(tail, double(std::fabs(c[i])));
   f.tailPeakDb = tail > 0 ? toDb(tail) : -200;
+  const Periodicity p = envelopePeriodicity(a);
+  f.period = p.peak;
+  f.periodSeconds = p.peakSeconds;
+  const HighBand h = highBand(a);
+  f.highP10 = h.p10;
+  f.highP90 = h.p90;
+  f.highMax = h.max;
+  *spectrum = averageSpectrum(a);
+  double top = -1e9, low = -1e9;
+  for (std::size_t i = 0; i < spectrum->size(); ++i) {
+    top = std::max(top, (*spectrum)[i]);
+    if (i < 2) low = std::max(low, (*spectrum)[i]);  // 50 to 63 Hz
+  }
+  f.lowBandDb = low - top;
   return f;
 }
 
 struct Measured {
   std::map<std::string, Figures> figures;
   std::map<std::string, bool> lameTag;
+  std::map<std::string, std::vector<double>> spectrum;
 };
 
 // Every file is decoded and measured once, in parallel, for all the tests below.
@@ -66,20 +91,29 @@ const Measured& measured() {
     std::vector<fs::path> paths;
     for (const auto& f : listDir(kPackage / "music/music")) paths.push_back(kPackage / "music/music" / f);
     for (const auto& f : listDir(kPackage / "music/effect")) paths.push_back(kPackage / "music/effect" / f);
-    std::vector<std::future<std::pair<Figures, bool>>> jobs;
+    struct Result {
+      Figures f;
+      bool tag = false;
+      std::vector<double> spectrum;
+    };
+    std::vector<std::future<Result>> jobs;
     for (const auto& p : paths)
       jobs.push_back(std::async(std::launch::async, [p] {
-        bool tag = false;
-        Figures f = measureFile(p, &tag);
-        return std::pair{f, tag};
+        Result r;
+        r.f = measureFile(p, &r.tag, &r.spectrum);
+        return r;
       }));
-    std::printf("\n%-36s %8s %8s %8s %8s %9s\n", "file", "seconds", "LUFS", "dBTP", "seam", "end dBFS");
+    std::printf("\n%-36s %8s %8s %8s %8s %9s %14s %18s %7s\n", "file", "seconds", "LUFS", "dBTP", "seam", "end dBFS",
+                "period at s", ">16 kHz 10/90/max", "<63 Hz");
     for (auto& j : jobs) {
-      const auto [f, tag] = j.get();
+      Result r = j.get();
+      const Figures& f = r.f;
       out.figures[f.name] = f;
-      out.lameTag[f.name] = tag;
-      std::printf("%-36s %8.2f %8.2f %8.2f %8.3f %9.1f%s\n", f.name.c_str(), f.seconds, f.lufs, f.truePeakDb,
-                  f.seamRatio, f.tailPeakDb, tag ? "" : "  (no exact-length tag)");
+      out.lameTag[f.name] = r.tag;
+      out.spectrum[f.name] = std::move(r.spectrum);
+      std::printf("%-36s %8.2f %8.2f %8.2f %8.3f %9.1f %6.2f %6.2f %6.0f/%4.0f/%4.0f %7.1f%s\n", f.name.c_str(),
+                  f.seconds, f.lufs, f.truePeakDb, f.seamRatio, f.tailPeakDb, f.period, f.periodSeconds, f.highP10,
+                  f.highP90, f.highMax, f.lowBandDb, r.tag ? "" : "  (no exact-length tag)");
     }
     std::fflush(stdout);
     return out;
@@ -107,6 +141,32 @@ TEST(MusicFiles, LengthLoudnessPeakAndEnding) {
   EXPECT_LE(hi - lo, 2.0) << "track loudness spread " << lo << " .. " << hi;
 }
 
+// How alike two tracks sound, by the shape of their long-term average spectra: the correlation
+// of their 1/6-octave levels in dB from 50 Hz to 16 kHz (1 = the same shape).
+TEST(MusicFiles, EveryPairOfTracksSoundsApart) {
+  const auto files = listDir(kPackage / "music/music");
+  const auto& m = measured();
+  std::printf("\nspectral similarity of every pair of tracks (Pearson r of 1/6-octave dB levels)\n    ");
+  for (std::size_t j = 0; j < files.size(); ++j) std::printf(" %5.2s", files[j].c_str());
+  std::printf("\n");
+  double top = 0;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    std::printf("%.2s  ", files[i].c_str());
+    for (std::size_t j = 0; j < files.size(); ++j) {
+      const double r = spectrumSimilarity(m.spectrum.at(files[i]), m.spectrum.at(files[j]));
+      if (j == i) std::printf("     -");
+      else std::printf(" %5.3f", r);
+      if (j > i) {
+        top = std::max(top, r);
+        EXPECT_LT(r, kMaxTrackSimilarity) << files[i] << " and " << files[j] << " share their spectral shape";
+      }
+    }
+    std::printf("\n");
+  }
+  std::printf("highest: %.3f\n", top);
+  std::fflush(stdout);
+}
+
 TEST(EffectFiles, FiveSeamlessLoopsUnderTheMusic) {
   const auto files = listDir(kPackage / "music/effect");
   for (const auto& fault : effectNameFaults(files, kEffects)) ADD_FAILURE() << fault;
@@ -114,7 +174,9 @@ TEST(EffectFiles, FiveSeamlessLoopsUnderTheMusic) {
   for (const auto& name : kEffects) {
     const auto it = m.figures.find(name + ".mp3");
     if (it == m.figures.end()) continue;  // reported above
-    for (const auto& fault : figureFaults(it->second, kLoopLimits)) ADD_FAILURE() << fault;
+    Limits limits = kLoopLimits;
+    if (const auto low = kLowBandLimits.find(it->first); low != kLowBandLimits.end()) limits.maxLowBandDb = low->second;
+    for (const auto& fault : figureFaults(it->second, limits)) ADD_FAILURE() << fault;
     EXPECT_TRUE(m.lameTag.at(name + ".mp3")) << name << ": no LAME tag, the loop would get a gap";
   }
 }

@@ -91,6 +91,16 @@ std::vector<std::string> figureFaults(const Figures& f, const Limits& l) {
     add(fmt("loop seam jump is %.2f times the 99.9th percentile step", f.seamRatio));
   if (l.maxTailPeakDb <= 0 && !(f.tailPeakDb <= l.maxTailPeakDb))
     add(fmt("ends abruptly: last 100 ms peak at %.1f dBFS", f.tailPeakDb));
+  if (l.maxPeriod <= 1 && !(f.period < l.maxPeriod))
+    add(fmt("audible period: envelope autocorrelation %.2f at %.2f s", f.period, f.periodSeconds));
+  if (l.steadyHighBand) {
+    const bool cut = f.highMax < kHighBandCutDb;
+    const bool kept = f.highP10 >= kHighBandCutDb && f.highP90 - f.highP10 <= kHighBandSpreadDb;
+    if (!cut && !kept)
+      add(fmt("the band above 16 kHz comes and goes (%.0f to %.0f dB, at most %.0f)", f.highP10, f.highP90, f.highMax));
+  }
+  if (l.maxLowBandDb <= 0 && !(f.lowBandDb <= l.maxLowBandDb))
+    add(fmt("energy below 63 Hz only %.1f dB under the loudest band", -f.lowBandDb));
   return faults;
 }
 

@@ -18,13 +18,25 @@ std::vector<std::string> effectNameFaults(const std::vector<std::string>& files,
 struct Figures {
   std::string name;
   double seconds = 0, lufs = 0, truePeakDb = 0, seamRatio = 0, tailPeakDb = 0;
+  // The loudness envelope's autocorrelation past its smooth short lags, and where it peaks.
+  double period = 0, periodSeconds = 0;
+  // Share of the energy above 16 kHz per block, dB: 10th and 90th percentile and maximum.
+  double highP10 = -120, highP90 = -120, highMax = -120;
+  // The level below 63 Hz against the loudest 1/6-octave band, dB.
+  double lowBandDb = -100;
 };
 
 struct Limits {
   double minSeconds, maxSeconds, targetLufs, lufsTolerance, maxTruePeakDb;
   double maxSeamRatio;   // negative: not a loop, not checked
   double maxTailPeakDb;  // peak of the last 100 ms; positive: not checked
+  double maxPeriod = 2;          // above 1: not checked
+  bool steadyHighBand = false;   // the band above 16 kHz is either cut or kept throughout
+  double maxLowBandDb = 1;       // above 0: not checked
 };
+
+// The top band counts as cut below this share, and as kept when it moves less than the spread.
+constexpr double kHighBandCutDb = -60, kHighBandSpreadDb = 10;
 
 std::vector<std::string> figureFaults(const Figures& f, const Limits& limits);
 

@@ -3,7 +3,7 @@
 # a non-zero status), a pointer and key script before a screenshot, and how long Escape
 # takes from the key to the end of the process (printed, not judged).
 set -euo pipefail
-app=$1 package=$2 pngdiff=$3
+app=$1 package=$2 pngdiff=$3 music=${4:-$2}  # music: a package with the tracks
 work=$(mktemp -d)
 trap 'kill $app_pid $xvfb_pid 2>/dev/null || true; rm -rf "$work"' EXIT
 app_pid= xvfb_pid=
@@ -61,11 +61,24 @@ echo "input scripts: L and a press on the loop button give the same picture"
 # Escape in a window: from the key to the end of the process.
 source "$(dirname "$0")/xvfb.sh"
 start_xvfb
-SDL_AUDIODRIVER=dummy "$app" --package "$package" --windowed --stats --data-dir "$work/d" >"$work/app.out" 2>&1 &
+SDL_AUDIODRIVER=dummy "$app" --package "$music" --windowed --stats --data-dir "$work/d" >"$work/app.out" 2>&1 &
 app_pid=$!
 for _ in $(seq 100); do grep -q 'first frame presented' "$work/app.out" && break; sleep 0.1; done
 grep -q 'first frame presented' "$work/app.out" || { cat "$work/app.out"; fail "no window"; }
-sleep 0.5
+
+# --stats: where each control that takes a press sits, a point inside the window; and once
+# a second the music with the effects and the volumes.
+for _ in $(seq 100); do grep -q '^lullora: control' "$work/app.out" && grep -q '^lullora: music .* | fire' "$work/app.out" &&
+    break; sleep 0.1; done
+for c in help_btn vol_con_btn moon_mc vol_tree_mc fire_mc footPrint_mc river_btn latter_box \
+         list_1 list_12 prev_btn home_btn next_btn roop_mc; do
+    read -r x y < <(grep "^lullora: control $c at" "$work/app.out" | head -1 | awk '{print $5, $6}') ||
+        { cat "$work/app.out"; fail "--stats lists no control $c"; }
+    (( x >= 0 && x < 540 && y >= 0 && y < 960 )) || fail "control $c at $x $y is outside the window"
+done
+grep -qE '^lullora: music "[^"]+" at [0-9]+ ms (playing|stopped) [a-z_]+ volume [0-9.]+ \| fire (on|off) [0-9.]+ footPrint (on|off) [0-9.]+ river (on|off) [0-9.]+$' \
+    "$work/app.out" || { cat "$work/app.out"; fail "the report line lacks the effects"; }
+echo "--stats: the controls inside the window, the effects in the report"
 t0=$(date +%s%N)
 xdotool key Escape
 wait "$app_pid" || fail "Escape: status $?"

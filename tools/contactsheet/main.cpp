@@ -1,6 +1,6 @@
 // contactsheet PACKAGE OUT.png [--lang CODE]: one column per screen shape (every aspect
 // class and the tablet), one row per state: locked (the banner's room is marked), unlocked,
-// and with the help, volume and reward popups open in both banner states.
+// and with the help, volume, letter and reward popups opened as a finger opens them.
 #include <cairo.h>
 
 #include <cstdio>
@@ -11,10 +11,13 @@
 
 #include "SolutionMain.h"
 #include "platform/headless/host.h"
+#include "platform/headless/scripted_ads.h"
 #include "quorvel/container/content/adContent.h"
 #include "quorvel/container/content/mainContent.h"
+#include "quorvel/container/content/mainTotalEvent.h"
 #include "quorvel/control/stageContentControl.h"
 #include "render/stage_view.h"
+#include "support/press_point.h"
 
 namespace {
 
@@ -32,47 +35,67 @@ const Shape kShapes[] = {
 };
 
 using Holder = quorvel::container::content::mainContent;
+using platform::headless::Host;
 struct State {
     const char* label;
     bool unlocked;
-    std::function<void(Holder&)> open;
+    std::function<void(Host&, Holder&)> open;
+    bool phoneVideo = false;  // with a scripted ad extension that does not answer
 };
 
-void show(Holder& h, const char* path, bool v = true) {
-    if (scene::Element* e = h.content->find(path)) e->setVisible(v);
+// A finger's press and release at the middle of an element, then a few ticks.
+void tap(Host& host, Holder& h, const char* path) {
+    scene::Element* e = h.content->find(path);
+    if (!e || !e->visible()) {
+        std::fprintf(stderr, "contactsheet: %s is not there to press\n", path);
+        return;
+    }
+    bool reached = false;
+    const scene::Point p = support::pressPoint(host.stage(), *e, &reached);
+    if (!reached) std::fprintf(stderr, "contactsheet: nothing of %s takes a press\n", path);
+    host.press(p.x, p.y);
+    host.release(p.x, p.y);
+    host.runTicks(2);
 }
-// The top-row buttons that the help and volume popups hide while they are open.
-void hideTopRow(Holder& h) {
-    for (const char* b : {"vol_con_btn", "snow_star_con_btn", "reward_video_btn"}) show(h, b, false);
+// The help booklet opened by its button and turned to a page.
+void helpPage(Host& host, Holder& h, int page) {
+    tap(host, h, "help_btn");
+    for (int p = 1; p < page; ++p) tap(host, h, "help_pop_mc/help_page_set_mc/help_next_btn");
 }
-// The help booklet open at a page.
-void helpPage(Holder& h, int page) {
-    hideTopRow(h);
-    show(h, "help_pop_mc");
-    for (int p = 1; p <= 3; ++p)
-        show(h, ("help_pop_mc/help_page_" + std::to_string(p) + "_mc").c_str(), p == page);
-}
+void open(Host& host, Holder& h, const char* button) { tap(host, h, button); }
 
 const std::vector<State>& states() {
     static const std::vector<State> s = {
         {"locked", false, {}},
         {"unlocked", true, {}},
-        {"help, locked", false, [](Holder& h) { helpPage(h, 1); }},
-        {"help, unlocked", true, [](Holder& h) { helpPage(h, 1); }},
-        {"help 2, locked", false, [](Holder& h) { helpPage(h, 2); }},
-        {"help 2, unlocked", true, [](Holder& h) { helpPage(h, 2); }},
-        {"help 3, locked", false, [](Holder& h) { helpPage(h, 3); }},
-        {"help 3, unlocked", true, [](Holder& h) { helpPage(h, 3); }},
-        {"volume, locked", false, [](Holder& h) {
-             hideTopRow(h);
-             show(h, "vol_con_set_mc");
+        {"help, locked", false, [](Host& o, Holder& h) { helpPage(o, h, 1); }},
+        {"help, unlocked", true, [](Host& o, Holder& h) { helpPage(o, h, 1); }},
+        {"help 2, locked", false, [](Host& o, Holder& h) { helpPage(o, h, 2); }},
+        {"help 2, unlocked", true, [](Host& o, Holder& h) { helpPage(o, h, 2); }},
+        {"help 3, locked", false, [](Host& o, Holder& h) { helpPage(o, h, 3); }},
+        {"help 3, unlocked", true, [](Host& o, Holder& h) { helpPage(o, h, 3); }},
+        {"volume, locked", false, [](Host& o, Holder& h) { open(o, h, "vol_con_btn"); }},
+        {"volume, unlocked", true, [](Host& o, Holder& h) { open(o, h, "vol_con_btn"); }},
+        {"review letter", false, [](Host& o, Holder& h) { open(o, h, "ground_mc/ground_mc/latter_box"); }},
+        {"update letter", true, [](Host& o, Holder& h) {
+             h.mainTotalEventObj->Fupdate();
+             o.runTicks(2);
          }},
-        {"volume, unlocked", true, [](Holder& h) {
-             hideTopRow(h);
-             show(h, "vol_con_set_mc");
-         }},
-        {"reward offer", false, [](Holder& h) { h.adContentObj->FrewardAskPop(); }},
-        {"reward time left", true, [](Holder& h) { h.adContentObj->FrewardAskPop(); }},
+        {"reward offer", false, [](Host& o, Holder& h) { open(o, h, "reward_video_btn"); }},
+        {"reward loading", false,
+         [](Host& o, Holder& h) {
+             open(o, h, "reward_video_btn");
+             open(o, h, "reward_info_pop_mc/pop_mc/yes_btn");
+         },
+         true},
+        {"reward failed", false,
+         [](Host& o, Holder& h) {
+             open(o, h, "reward_video_btn");
+             open(o, h, "reward_info_pop_mc/pop_mc/yes_btn");
+             o.advanceMs(31000);  // no answer: counted as failed
+         },
+         true},
+        {"reward time left", true, [](Host& o, Holder& h) { open(o, h, "reward_video_btn"); }},
     };
     return s;
 }
@@ -80,14 +103,16 @@ const std::vector<State>& states() {
 // Renders one picture into the sheet at (x0, y0).
 void shoot(const std::string& package, const std::string& lang, const Shape& sh, const State& st, cairo_surface_t* sheet,
            int x0, int y0) {
-    platform::headless::Host host({package, sh.w, sh.h, 1, nullptr});
+    platform::headless::ScriptedAds ads;  // outlives the host and its queued work
+    Host host({package, sh.w, sh.h, 1, nullptr});
+    if (st.phoneVideo) platform::setAds(&ads);
     SolutionMain::FsetSettings("rerede");
     SolutionMain::premium_mode = st.unlocked;
     SolutionMain::FsolutionMain({sh.os, sh.w, sh.h, lang}, host.stage());
     host.runTicks(45);
     Holder* h = SolutionMain::stageContentObj ? SolutionMain::stageContentObj->mainContentObj.get() : nullptr;
     if (h && st.open) {
-        st.open(*h);
+        st.open(host, *h);
         host.runTicks(3);
     }
     host.compositor().renderFull(host.stage().root());
@@ -111,6 +136,7 @@ void shoot(const std::string& package, const std::string& lang, const Shape& sh,
         cairo_destroy(cr);
     }
     SolutionMain::Fshutdown();
+    platform::setAds(nullptr);
 }
 
 }  // namespace

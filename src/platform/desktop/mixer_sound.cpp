@@ -9,6 +9,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "platform/main_queue.h"
 
@@ -412,6 +415,10 @@ void MixerSound::loadEffect(const std::string& path, Done done) {
             auto* s = reinterpret_cast<const Sint16*>(c->abuf);
             for (Uint32 i = 0, n = c->alen / 2; i < n; ++i) peak = std::max(peak, std::abs(int(s[i])));
             sound = std::make_shared<Effect>(c, peak / 32768.0f);
+#if defined(__GLIBC__)
+            // Decoding grew and dropped buffers several times the loop's size; give them back.
+            malloc_trim(0);
+#endif
         }
     if (!sound) std::fprintf(stderr, "lullora: cannot load sound %s: %s\n", path.c_str(), Mix_GetError());
     mainQueue().post([done = std::move(done), sound] { done(sound); });

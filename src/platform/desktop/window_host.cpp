@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -153,9 +154,17 @@ scene::Point WindowHost::stageToWindow(scene::Point p) const {
     return {(p.x * v.scale + v.offsetX) * sx, (p.y * v.scale + v.offsetY) * sy};
 }
 
+std::pair<int, int> WindowHost::windowSize() const {
+    int ww = 0, wh = 0;
+    if (window_) SDL_GetWindowSize(window_, &ww, &wh);
+    return {ww, wh};
+}
+
 void WindowHost::handleEvents(double waitMs) {
     SDL_Event e;
-    bool got = SDL_WaitEventTimeout(&e, static_cast<int>(std::max(0.0, waitMs))) != 0;
+    // Whole milliseconds, rounded up: a wait cut short of the next frame would be followed
+    // by waits of 0 ms, a busy loop until the frame is due.
+    bool got = SDL_WaitEventTimeout(&e, static_cast<int>(std::ceil(std::max(0.0, waitMs)))) != 0;
     while (got) {
         switch (e.type) {
             case SDL_QUIT: quit_ = true; break;

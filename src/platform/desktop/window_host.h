@@ -51,6 +51,8 @@ public:
     scene::Stage& stage() { return stage_; }
     // A stage point in window coordinates (what a mouse click there would be).
     scene::Point stageToWindow(scene::Point p) const;
+    // The window's size in window points.
+    std::pair<int, int> windowSize() const;
     // Runs until the app exits or the window is closed. Returns the process status.
     int run();
     // Hides the window and silences the sound at once, for a process about to end.

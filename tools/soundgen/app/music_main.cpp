@@ -31,10 +31,11 @@ int main(int argc, char** argv) {
       return 1;
     }
     const Performance perf = arrange(song, 20240601);
-    Audio a = renderPerformance(perf, argv[2], 5.0);
+    Audio a = renderPerformance(perf, argv[2], 8.0);
     // The held last chord and the reverb die away over the final seconds, down to silence.
     removeRumble(a, 25.0);
-    fadeEdges(a, 0.3, 6.0);
+    trimSilentTail(a, 75.0, 1.0);
+    fadeEdges(a, 0.3, 1.5);
     const LevelReport level = fitLevel(a, targetLufs, ceilingDb);
     if (a.seconds() < minSeconds || a.seconds() > maxSeconds) {
       std::fprintf(stderr, "%s: %.1f s is outside %.0f..%.0f s\n", argv[1], a.seconds(), minSeconds, maxSeconds);

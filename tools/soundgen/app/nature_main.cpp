@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     Audio a = makeNatureLoop(argv[1], p);
     const LevelReport level = fitLevel(a, p.get("target_lufs", -24.0), -2.0);
     if (level.limited) std::fprintf(stderr, "%s: peaks were limited (the loop seam may suffer)\n", argv[1]);
-    const std::string err = encodeMp3(a, argv[3], float(p.get("vbr_quality", 4)));
+    const std::string err = encodeMp3(a, argv[3], float(p.get("vbr_quality", 4)), int(p.get("lowpass_hz", 15000)));
     if (!err.empty()) {
       std::fprintf(stderr, "%s\n", err.c_str());
       return 1;

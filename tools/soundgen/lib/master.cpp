@@ -106,4 +106,20 @@ void fadeEdges(Audio& audio, double fadeInSeconds, double fadeOutSeconds) {
   }
 }
 
+void trimSilentTail(Audio& audio, double belowPeakDb, double keepSeconds) {
+  double peak = 0;
+  for (const auto& c : audio.ch)
+    for (float x : c) peak = std::max(peak, double(std::fabs(x)));
+  const double floor = peak * std::pow(10.0, -belowPeakDb / 20.0);
+  std::size_t last = 0;
+  for (const auto& c : audio.ch)
+    for (std::size_t i = c.size(); i-- > last;)
+      if (std::fabs(c[i]) > floor) {
+        last = i;
+        break;
+      }
+  const std::size_t keep = std::min(audio.frames(), last + std::size_t(keepSeconds * audio.rate));
+  for (auto& c : audio.ch) c.resize(keep);
+}
+
 }  // namespace soundgen

@@ -18,6 +18,10 @@ LevelReport fitLevel(Audio& audio, double targetLufs, double ceilingDb);
 // Second-order high pass (Butterworth) that takes out DC and sub-audio rumble.
 void removeRumble(Audio& audio, double cutoffHz);
 
+// Cuts the silence after the sound has died away: everything `keepSeconds` past the last sample
+// within `belowPeakDb` of the peak.
+void trimSilentTail(Audio& audio, double belowPeakDb, double keepSeconds);
+
 // Raised-cosine fades at the start and the end.
 void fadeEdges(Audio& audio, double fadeInSeconds, double fadeOutSeconds);
 

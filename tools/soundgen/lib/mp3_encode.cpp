@@ -8,7 +8,7 @@
 
 namespace soundgen {
 
-std::string encodeMp3(const Audio& audio, const std::string& path, float vbrQuality) {
+std::string encodeMp3(const Audio& audio, const std::string& path, float vbrQuality, int lowpassHz) {
   if (audio.channels() < 1 || audio.channels() > 2) return "mp3 needs one or two channels";
   std::unique_ptr<lame_global_flags, decltype(&lame_close)> gf(lame_init(), &lame_close);
   if (!gf) return "lame_init failed";
@@ -18,6 +18,10 @@ std::string encodeMp3(const Audio& audio, const std::string& path, float vbrQual
   lame_set_mode(gf.get(), audio.channels() == 2 ? JOINT_STEREO : MONO);
   lame_set_VBR(gf.get(), vbr_default);
   lame_set_VBR_quality(gf.get(), vbrQuality);
+  if (lowpassHz > 0) {
+    lame_set_lowpassfreq(gf.get(), lowpassHz);
+    lame_set_lowpasswidth(gf.get(), 1000);
+  }
   lame_set_bWriteVbrTag(gf.get(), 1);
   lame_set_write_id3tag_automatic(gf.get(), 0);
   if (lame_init_params(gf.get()) < 0) return "lame_init_params failed";

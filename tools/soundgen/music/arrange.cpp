@@ -22,6 +22,8 @@ const std::map<std::string, Voice>& voices() {
       {"guitar", {24, 90, 55, 10, 58}},    {"strings", {49, 74, 75, 30, 64}},  {"warm", {89, 70, 80, 50, 64}},
       {"choir", {52, 62, 85, 40, 64}},     {"halo", {94, 60, 85, 50, 64}},     {"cello", {42, 70, 65, 10, 50}},
       {"bass", {32, 72, 40, 0, 64}},       {"glock", {9, 70, 80, 20, 76}},     {"newage", {88, 64, 80, 50, 64}},
+      {"clarinet", {71, 72, 70, 10, 60}},  {"pizz", {45, 78, 60, 10, 68}},     {"recorder", {74, 72, 70, 10, 68}},
+      {"hum", {53, 72, 85, 30, 64}},
   };
   return v;
 }
@@ -256,6 +258,15 @@ Performance Arranger::run() {
           p.length = end + hold - p.start;
       const std::string pad = text(o, "pad", "none");
       if (pad != "none") swells_.push_back({pad, end, hold, 100, int(number(o, "padto", 50))});
+      // fadeall=1: every held voice dies away over the hold, so the piece ends in its own decay.
+      if (number(o, "fadeall", 0) > 0) {
+        std::vector<std::string> held;
+        for (const auto& p : notes_)
+          if (p.start + p.length >= end - 1e-9 && p.instrument != pad &&
+              std::find(held.begin(), held.end(), p.instrument) == held.end())
+            held.push_back(p.instrument);
+        for (const auto& inst : held) swells_.push_back({inst, end, hold, 100, int(number(o, "padto", 50))});
+      }
       holdEnd = end + hold;
       cursor_ = holdEnd;
       if (i + 1 != song_.sections.size()) throw std::runtime_error("the ending must be the last section");

@@ -85,6 +85,7 @@ Song parseSongText(const std::string& text, const std::string& name) {
   std::string block;  // "melody" or "chords" while inside one
   double melodyAt = 0, chordAt = 0;
   bool melodyStarted = false;
+  int transpose = 0;
   auto fail = [&](const std::string& what) { throw Fault(name + ":" + std::to_string(number) + ": " + what); };
   try {
     while (std::getline(in, line)) {
@@ -145,6 +146,8 @@ Song parseSongText(const std::string& text, const std::string& name) {
       } else if (word == "tempo") {
         if (!(words >> song.tempoBpm >> song.beatLength) || song.tempoBpm <= 0 || song.beatLength <= 0)
           fail("tempo needs beats per minute and the beat in eighth notes");
+      } else if (word == "transpose") {
+        if (!(words >> transpose)) fail("transpose needs semitones");
       } else if (word == "pickup") {
         if (!(words >> song.pickup) || song.pickup < 0) fail("pickup needs eighth notes");
       } else if (word == "melody" || word == "chords") {
@@ -167,6 +170,13 @@ Song parseSongText(const std::string& text, const std::string& name) {
     fail(e.what());
   }
   if (!block.empty()) fail("'" + block + "' block without 'end'");
+  // The whole song moved by `transpose` semitones.
+  for (Note& n : song.melody)
+    if (n.pitch >= 0) n.pitch += transpose;
+  for (Chord& c : song.chords) {
+    c.root = ((c.root + transpose) % 12 + 12) % 12;
+    c.bass = ((c.bass + transpose) % 12 + 12) % 12;
+  }
   if (song.title.empty()) fail("no title");
   if (song.melody.empty() || song.chords.empty()) fail("needs a melody and chords");
   if (std::fabs(std::remainder(chordAt, song.barLength)) > 1e-6) fail("chords do not fill whole bars");

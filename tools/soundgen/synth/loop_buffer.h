@@ -1,6 +1,7 @@
 // A stereo buffer whose end joins its start: sounds added near the end wrap around to the
 // beginning, and periodic sources (noise tables, loop curves) let filtered beds repeat exactly.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -31,6 +32,20 @@ class LoopBuffer {
         audio_.ch[0][t] += float(l);
         audio_.ch[1][t] += float(r);
       }
+    }
+  }
+
+  // Removes what lies below `cutoffHz` (two second-order stages), as if the loop had always
+  // been playing: the filters first run over the loop's last seconds, so the join stays whole.
+  void highPass(double cutoffHz) {
+    const long n = long(length());
+    const long warm = std::min(n, long(3 * rate()));
+    for (auto& c : audio_.ch) {
+      Svf a, b;
+      a.set(cutoffHz, 0.54, rate());
+      b.set(cutoffHz, 1.31, rate());
+      for (long t = n - warm; t < n; ++t) b.tick(a.tick(c[std::size_t(t)]).high);
+      for (auto& x : c) x = float(b.tick(a.tick(x).high).high);
     }
   }
 

@@ -176,6 +176,9 @@ Audio makeFire(const Params& p) {
       L.buf.add(t, h, gain, rng.uniform(-0.4, 0.4));
     }
   }
+  // No rumble under the roar: a small fire has little below about 70 Hz.
+  if (const double hp = p.get("highpass_hz", 0); hp > 0)
+    for (int pass = 0; pass < 2; ++pass) L.buf.highPass(hp);  // a steep edge: eight poles
   return L.buf.audio();
 }
 
@@ -237,15 +240,30 @@ Audio makeFootsteps(const Params& p) {
   Loop L(p, 36);
   auto& rng = L.rng;
   const double secs = double(L.n) / kRate;
-  const int steps = int(std::lround(secs / p.get("step_interval", 0.62)));
-  LoopCurve drift(rng, L.n, 6, -0.03, 0.03);  // the pace eases and quickens a little
   const double gain = p.get("step_gain", 1.0);
-  for (int k = 0; k < steps; ++k) {
-    const bool right = k % 2 == 1;
-    const double at = (double(k) / steps) * double(L.n);
-    const long t = long(at + (drift.at(at) + rng.uniform(-0.012, 0.012)) * kRate);
-    const auto s = snowStep(rng, p, right);
-    L.buf.add(t, s, gain * (right ? 0.88 : 1.0) * dbToGain(rng.uniform(-1.5, 1.5)), right ? 0.15 : -0.15);
+  const double pace = p.get("step_interval", 0.62);
+  const double pauseLo = p.get("pause_min", 1.2), pauseHi = p.get("pause_max", 3.6);
+  // Bouts of walking: each starts a little hesitant, settles into its own pace, and slows
+  // before the walker stops to stand for a while; now and then a shuffle of one or two steps.
+  std::vector<std::pair<double, bool>> steps;  // time (s), right foot
+  double t = rng.uniform(0.2, 0.8);
+  bool right = false;
+  while (t < secs - 0.5) {
+    const int count = rng.uniform() < 0.2 ? 1 + int(rng.uniform() * 2) : 4 + int(rng.uniform() * 9);
+    const double own = pace * rng.uniform(0.82, 1.3);
+    for (int k = 0; k < count && t < secs - 0.5; ++k) {
+      steps.push_back({t, right});
+      right = !right;
+      double gap = own;
+      if (k == 0) gap *= rng.uniform(1.1, 1.35);                   // the first step is hesitant
+      if (k >= count - 3) gap *= 1.0 + 0.12 * (k - (count - 4));  // slowing down to stop
+      t += gap * std::exp(rng.normal() * 0.07);
+    }
+    t += rng.uniform(pauseLo, pauseHi);
+  }
+  for (const auto& [at, r] : steps) {
+    const auto s = snowStep(rng, p, r);
+    L.buf.add(long(at * kRate), s, gain * (r ? 0.88 : 1.0) * dbToGain(rng.uniform(-3.5, 2.0)), r ? 0.15 : -0.15);
   }
   // A faint breath of wind so the gaps between steps are not dead silent.
   addNoiseBed(L, rng, int(secs / 4), 0.3, 1.0, 380, 0.5, p.get("wind_gain", 0.01), &Svf::Out::band);
@@ -293,6 +311,39 @@ Audio makeRiver(const Params& p) {
       const double tau = 2.5 + 9.0 * (450.0 / f0);
       const auto b = bubble(f0, tau, rng.uniform(0.15, 0.45));
       L.buf.add(t, b, gain * dbToGain(-rng.uniform(0, 18)) * std::sqrt(450.0 / f0), rng.uniform(-0.7, 0.7));
+    }
+  }
+
+  // Glugs: deeper, slower bubbles where the water folds under.
+  {
+    const double rate = p.get("glug_rate", 0), gain = p.get("glug_gain", 0.3);
+    for (long t : poissonTimes(rng, L.n, kRate, rate, [&](double) { return rate; })) {
+      const int run = 1 + int(rng.uniform() * 3);
+      const double pan = rng.uniform(-0.6, 0.6);
+      long at = t;
+      for (int k = 0; k < run; ++k) {
+        const double f0 = logUniform(rng, 160, 420);
+        const auto b = bubble(f0, rng.uniform(18, 40), rng.uniform(0.3, 0.8));
+        L.buf.add(at, b, gain * dbToGain(-rng.uniform(0, 8)), pan + rng.uniform(-0.1, 0.1));
+        at += long(rng.uniform(0.05, 0.16) * kRate);
+      }
+    }
+  }
+
+  // Water over stones: a few fixed places where it trickles, each a quick run of small
+  // bubbles that swells and thins on its own slow curve.
+  {
+    const int stones = int(p.get("stones", 0));
+    const double gain = p.get("stone_gain", 0.2);
+    for (int k = 0; k < stones; ++k) {
+      const double pan = rng.uniform(-0.8, 0.8), pitch = logUniform(rng, 700, 1800);
+      LoopCurve flow(rng, L.n, int(secs / 2) + 2, -0.6, 1.0);
+      const double rate = rng.uniform(12, 30);
+      for (long t : poissonTimes(rng, L.n, kRate, rate, [&](double at) { return rate * std::max(0.0, flow.at(at)); })) {
+        const double f0 = pitch * std::exp(rng.normal() * 0.25);
+        const auto b = bubble(f0, 1.5 + 4.0 * (900.0 / f0), rng.uniform(0.1, 0.35));
+        L.buf.add(t, b, gain * dbToGain(-rng.uniform(0, 12)), pan);
+      }
     }
   }
 
@@ -362,6 +413,33 @@ Audio makeRain(const Params& p) {
     }
   }
 
+  // Drops on wood (a short hollow knock), near and far; nearer ones louder and brighter.
+  {
+    const double rate = p.get("wood_rate", 0), gain = p.get("wood_gain", 0.1);
+    for (long t : poissonTimes(rng, L.n, kRate, rate, [&](double) { return rate; })) {
+      const double near = rng.uniform();
+      const auto k = resonantClick(rng, logUniform(rng, 500, 1300) * (0.8 + 0.4 * near), rng.uniform(6, 12),
+                                   rng.uniform(4, 14), 60);
+      L.buf.add(t, k, gain * dbToGain(-18 * (1 - near) - rng.uniform(0, 4)), rng.uniform(-0.8, 0.8));
+    }
+  }
+
+  // Drops on snow: soft, dull pats with no ring.
+  {
+    const double rate = p.get("snow_rate", 0), gain = p.get("snow_gain", 0.1);
+    for (long t : poissonTimes(rng, L.n, kRate, rate, [&](double) { return rate; })) {
+      std::vector<float> pat(std::size_t(0.03 * kRate));
+      Svf lp;
+      lp.set(logUniform(rng, 500, 1400), 0.7, kRate);
+      const double tau = rng.uniform(0.004, 0.01);
+      for (std::size_t i = 0; i < pat.size(); ++i) {
+        const double time = double(i) / kRate;
+        pat[i] = float(lp.tick(rng.bipolar()).low * std::exp(-time / tau) * std::min(1.0, time / 0.0015));
+      }
+      L.buf.add(t, pat, gain * dbToGain(-rng.uniform(0, 16)), rng.uniform(-0.9, 0.9));
+    }
+  }
+
   // A slow drip from a gutter, off to one side.
   {
     const double every = p.get("drip_interval", 1.45), gain = p.get("drip_gain", 0.05);
@@ -389,17 +467,21 @@ Audio makeWaves(const Params& p) {
   auto& rng = L.rng;
   const double secs = double(L.n) / kRate;
 
-  // Swell arrival times: irregular gaps scaled to fill the loop exactly.
+  // Swell arrival times: irregular gaps scaled to fill the loop exactly; every swell has its
+  // own size, approach and wash, so no period shows.
   const int waves = int(p.get("waves", 5));
+  const double spreadLo = p.get("gap_min", 0.55), spreadHi = p.get("gap_max", 1.6);
   std::vector<double> gaps;
-  for (int i = 0; i < waves; ++i) gaps.push_back(rng.uniform(0.8, 1.2));
+  for (int i = 0; i < waves; ++i) gaps.push_back(rng.uniform(spreadLo, spreadHi));
   double sum = 0;
   for (double g : gaps) sum += g;
   double at = rng.uniform(0, secs / waves);
-  const double approach = 4.2, wash = 9.0, breakRise = p.get("break_rise", 0.45);
+  const double breakRise = p.get("break_rise", 0.45);
   for (int w = 0; w < waves; ++w) {
-    const double strength = rng.uniform(0.7, 1.0), swellLevel = p.get("swell_level", 0.3);
-    const double washTau = rng.uniform(1.8, 2.8);
+    const double strength = rng.uniform(0.45, 1.0), swellLevel = p.get("swell_level", 0.3);
+    const double approach = rng.uniform(3.4, 5.6), wash = rng.uniform(7.5, 11.0);
+    const double rise = breakRise * rng.uniform(0.8, 1.6);
+    const double washTau = rng.uniform(1.8, 3.2);
     const double pan = rng.uniform(-0.3, 0.3);
     const std::size_t len = std::size_t((approach + wash) * kRate);
     std::vector<float> l(len), r(len);
@@ -408,14 +490,15 @@ Audio makeWaves(const Params& p) {
     hr.set(2500, 0.7, kRate);
     for (std::size_t i = 0; i < len; ++i) {
       const double t = double(i) / kRate;
-      const double rise = smoothstep(0, approach, t);
+      const double swellIn = smoothstep(0, approach, t);
       const double after = t - approach;
-      const double crash = after < 0 ? 0 : std::pow(1 - std::exp(-after / breakRise), 2) * std::exp(-after / washTau);
-      const double swell = swellLevel * rise * (after < 0 ? 1.0 : std::exp(-after / 1.2));
+      // The crest breaks softly: its roar grows over a few tenths of a second, then runs back.
+      const double crash = after < 0 ? 0 : smoothstep(0, 2.5 * rise, after) * std::exp(-after / washTau);
+      const double swell = swellLevel * swellIn * (after < 0 ? 1.0 : std::exp(-after / 1.2));
       const double end = 1.0 - smoothstep(approach + wash - 1.5, approach + wash, t);
       const double amp = strength * (swell + crash) * end;
       if (i % 16 == 0) {
-        const double cut = 250 + 650 * rise + 5200 * crash;
+        const double cut = 250 + 650 * swellIn + 3600 * crash * (0.6 + 0.4 * strength);
         fl.set(cut, 0.6, kRate);
         fr.set(cut * 0.95, 0.6, kRate);
       }
@@ -429,7 +512,7 @@ Audio makeWaves(const Params& p) {
     const double foam = p.get("foam_rate", 250), fg = p.get("foam_gain", 0.015);
     for (double t = approach; t < approach + wash; t += rng.exponential(1.0 / foam)) {
       const double after = t - approach;
-      const double d = std::pow(1 - std::exp(-after / breakRise), 2) * std::exp(-after / (washTau * 0.8));
+      const double d = smoothstep(0, 2.5 * rise, after) * std::exp(-after / (washTau * 0.8));
       if (rng.uniform() > d) continue;
       const auto c = resonantClick(rng, logUniform(rng, 3000, 9000), 1.5, rng.uniform(0.1, 0.4), 3);
       L.buf.add(long((at - approach + t) * kRate), c, fg * strength * dbToGain(-rng.uniform(0, 15)),

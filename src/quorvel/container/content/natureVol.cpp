@@ -202,11 +202,18 @@ void natureVol::mirrorButton(const std::string& e) {
 void natureVol::FallEffectMute() {
     playMusicEffectSnd* p = player();
     if (!p) return;
-    for (const std::string& e : effectAry)
-        if (p->effect(e).State) {
-            p->FtoggleEffect(e);
-            p->effect(e).State = true;
-        }
+    for (const std::string& e : effectAry) {
+        if (!p->effect(e).State) continue;
+        scene::Element* el = content->find("ground_mc/" + e + "_mc");
+        scene::Clip* clip = el ? el->asClip() : nullptr;
+        if (!clip) continue;
+        const bool playing = clip->currentFrame() == 2;
+        p->FtoggleEffect(e);
+        // Muted: the flag stays set. Unmuted: the flag says whether the switch-on was taken,
+        // so an effect the re-arm lock kept off does not show on.
+        p->effect(e).State = playing || clip->currentFrame() == 2;
+        mirrorButton(e);
+    }
 }
 
 }  // namespace quorvel::container::content

@@ -74,23 +74,14 @@ const PhoneRow kPhoneRows[] = {
      A(-330), A(-142.45), A(16.3), A(-126.95), A(0.8), 10},
     {"9:19.5_android", true, AB(4.8), AB(-21.5), AB(-2.25), A(1191.6), A(549.5), A(453.2), -135, 0, 4,
      A(-330), AH(-132.45), AH(41.3), A(-126.95), AB(35.8), 30},
+    // The booklet keeps its load place here, the tablet's; its close button stands as on
+    // 9:18, just under the banner's room (at 0.8 it would sit inside it).
     {"9:20", true, AB(0.8), AB(-25.5), AB(-6.25), L, L, L, -90, 0, 5,
-     A(-320), AH(-111.45), AH(16.3), L, AB(0.8), 25},
+     A(-320), AH(-111.45), AH(16.3), L, AB(62.3), 25},
     {"9:21", true, AB(-14.7), AB(-40.5), AB(-21.75), A(1238.1), A(596), A(500), -115, 4, 6,
      A(-320), AH(-111.45), AH(0.8), A(-80.45), AB(-30.2), 30},
     {"9:22", true, AB(-45.7), AB(-71.5), AB(-52.75), A(1269.1), A(627), A(530.7), -140, 4, 6,
      A(-320), AH(-111.45), AH(-30.2), A(-49.45), AB(-92.2), 0},
-};
-
-// The three texts of help page 2 on a tablet, per language: x and the change of y.
-struct TabletTexts {
-    const char* lan;
-    double timerX, timerDy, prevX, prevDy, nextX, nextDy;
-};
-const TabletTexts kTabletTexts[] = {
-    {"ar", 280, 0, -45, 0, 303, 0},   {"en", 260, 0, -49, 0, 334, 0},  {"it", 218, 0, -49, 0, 324, 0},
-    {"zh", 256, -3, -56, -2, 333, -2}, {"ja", 302, 0, -48, 0, 341, 0},  {"es", 292, -5, -66, 0, 306, 0},
-    {"fr", 236.5, -1, -64, 0, 306, 0}, {"ko", 311.3, 0, -45, 0, 345, 0},
 };
 
 // Help-page elements that point at controls (inside help_pop_mc).
@@ -101,12 +92,19 @@ const char* const kRewardTip = "help_pop_mc/help_page_1_mc/reward_tip_mc";
 const char* const kTouchTips[] = {"help_pop_mc/help_page_2_mc/touch_tip_mc", "help_pop_mc/help_page_3_mc/touch_tip_mc"};
 
 // The demonstrations of the ground's controls on the help pages.
-const char* const kGroundDemos[] = {"help_pop_mc/help_page_2_mc/list_mc",  "help_pop_mc/help_page_2_mc/prev_btn",
+const char* const kGroundDemos[] = {"help_pop_mc/help_page_1_mc/home_btn", "help_pop_mc/help_page_2_mc/list_mc",  "help_pop_mc/help_page_2_mc/prev_btn",
                                     "help_pop_mc/help_page_2_mc/next_btn", "help_pop_mc/help_page_2_mc/prev_txt",
                                     "help_pop_mc/help_page_2_mc/next_txt", "help_pop_mc/help_page_2_mc/list_txt",
                                     "help_pop_mc/help_page_3_mc/river_mc", "help_pop_mc/help_page_3_mc/footPrint_mc"};
 // Where the booklet, the top row, the moon and the ground stand on a 9:16 screen.
 constexpr double kArtHelpPopY = -195.95, kArtHelpBtnY = 22.3, kArtMoonY = -4, kArtGroundY = 1122.6;
+constexpr double kArtHelpBtnX = 14, kArtMoonX = 350, kTabletMoonX = 484.15;
+// The tablet's page bar (its pill at 722 in the set) at the height of the phones' page
+// buttons (556 in the set at 200).
+constexpr double kTabletNavY = 200 + 556 - 722 - 14;  // the pill is taller than the buttons
+// On a tablet the moon rests near the right edge: the timer tip's bubble moves this far in
+// so that it stays whole (its demonstration stays with the moon).
+constexpr double kTabletTimerTipIn = 36;
 
 std::string sceneSwitch() { return SolutionMain::themeName == "rerede" ? "snow_star_con_btn" : "sunset_con_btn"; }
 std::string onOffTip() {
@@ -124,13 +122,20 @@ stageUiControl::stageUiControl(std::shared_ptr<scene::Clip> root) : content(std:
         loadY(path);
 }
 
-double stageUiControl::loadY(const std::string& path) {
-    auto it = loadY_.find(path);
-    if (it != loadY_.end()) return it->second;
+double stageUiControl::loadY(const std::string& path) { return loadPlace(path).y; }
+double stageUiControl::loadX(const std::string& path) { return loadPlace(path).x; }
+
+scene::Point stageUiControl::loadPlace(const std::string& path) {
+    auto it = load_.find(path);
+    if (it != load_.end()) return it->second;
     scene::Element* e = content ? content->find(path) : nullptr;
-    const double v = e ? e->y() : 0;
-    if (e) loadY_[path] = v;
-    return v;
+    if (!e) return {};
+    return load_[path] = {e->x(), e->y()};
+}
+
+double stageUiControl::x(const std::string& path) const {
+    scene::Element* e = content ? content->find(path) : nullptr;
+    return e ? e->x() : 0;
 }
 
 double stageUiControl::y(const std::string& path) const {
@@ -227,15 +232,24 @@ void stageUiControl::topRow(bool iPad) {
 void stageUiControl::placeTips(double tipB, bool topTips) {
     // The help pages are drawn for the 9:16 places of the booklet and of the controls the
     // tips point at; each tip keeps its place beside its control (the banner offset comes
-    // in through the control's own y).
+    // in through the control's own y; on a tablet the top row and the moon's rest also
+    // stand elsewhere across).
     const double helpD = y("help_pop_mc") - kArtHelpPopY;
     const double topD = y("help_btn") - kArtHelpBtnY, moonD = y("moon_mc") - kArtMoonY;
     const double groundD = y("ground_mc") - kArtGroundY;
-    for (const char* tip : kTimerTips) setY(tip, loadY(tip) + moonD - helpD);
+    const bool tablet = SolutionMain::programOs == "iPad";
+    const double topDx = x("help_btn") - kArtHelpBtnX, moonDx = tablet ? kTabletMoonX - kArtMoonX : 0;
+    for (const char* tip : kTimerTips) {
+        setY(tip, loadY(tip) + moonD - helpD);
+        const bool bubble = std::string(tip) != kTimerTips[2];
+        setX(tip, loadX(tip) + moonDx - (tablet && bubble ? kTabletTimerTipIn : 0));
+    }
     setY(kEffectTip, loadY(kEffectTip) + topD - helpD);
+    setX(kEffectTip, loadX(kEffectTip) + topDx);
     if (topTips) {
         setY(kRewardTip, y(kEffectTip));
         setY(onOffTip(), y(kEffectTip));
+        for (const std::string& tip : {std::string(kRewardTip), onOffTip()}) setX(tip, loadX(tip) + topDx);
     }
     if (SolutionMain::themeName == "rerede") {
         setY(kTouchTips[0], loadY(kTouchTips[0]) - helpD - tipB / 2);
@@ -261,11 +275,15 @@ void stageUiControl::iPadLayout(double B) {
     setY("timer_mc", 85.25 - B);
     if (theme == "spring") setY("sun_mc", y("moon_mc"));
 
-    setX("help_pop_mc/help_close_btn", -25);
+    // The close button keeps its phone place beside the help button (the booklet hides the
+    // top row, and the tips of page 3 picture the volume button just right of it).
+    setX("help_pop_mc/help_close_btn", x("help_btn") + loadX("help_pop_mc/help_close_btn") - kArtHelpBtnX);
     setY("help_pop_mc/help_close_btn", loadY("help_pop_mc/help_close_btn") - B);
     setY("help_pop_mc", -165.95);
     showAndStop(content->find("help_pop_mc/help_page_set_mc"), 2);
-    setY("help_pop_mc/help_page_set_mc", 250.05);
+    // The tablet's page bar stands where the phones' page buttons are, above the track
+    // title: at the foot of the screen it would cover the ground's tips.
+    setY("help_pop_mc/help_page_set_mc", kTabletNavY);
     setY("help_pop_mc/help_page_set_mc/help_page_btn_mc", 727);
     setY("help_pop_mc/help_page_set_mc/help_next_btn", 717.4);
 
@@ -305,26 +323,6 @@ void stageUiControl::iPadLayout(double B) {
             setY("ground_mc/ground_mc/right_btn_shadow_mc_ipad", next->y() - 10);
         }
         setY("sunset_sky_mc", y("ground_mc") - sunset_set_mc_Y_Dis);
-    }
-
-    // Three texts of help page 2 stand per language; what belongs with each goes along.
-    auto placeWith = [&](const std::string& text, double x, double yy, std::initializer_list<const char*> group) {
-        scene::Element* t = content->find("help_pop_mc/help_page_2_mc/" + text);
-        if (!t) return;
-        const double dx = x - t->x(), dy = yy - t->y();
-        t->setX(x);
-        t->setY(yy);
-        for (const char* g : group)
-            if (scene::Element* e = content->find(std::string("help_pop_mc/help_page_2_mc/") + g)) {
-                e->setX(e->x() + dx);
-                e->setY(e->y() + dy);
-            }
-    };
-    for (const TabletTexts& t : kTabletTexts) {
-        if (SolutionMain::defaultLan != t.lan) continue;
-        placeWith("timer_tip_txt", t.timerX, -296 - B + t.timerDy, {"timer_tip_set_mc", "help_timer_set_mc"});
-        placeWith("prev_txt", t.prevX, 131.7 + t.prevDy, {"prev_btn"});
-        placeWith("next_txt", t.nextX, 131.7 + t.nextDy, {"next_btn"});
     }
 }
 

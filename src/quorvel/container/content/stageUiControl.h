@@ -27,6 +27,7 @@ public:
     // The y an element had when the controller was made (for the help-page tips: when the
     // first layout pass ran, after the language pass chose their frames).
     double loadY(const std::string& path);
+    double loadX(const std::string& path);
 
     std::shared_ptr<scene::Clip> content;
     double ground_ori_y = 0;
@@ -49,10 +50,12 @@ private:
     void topRow(bool iPad);
     void placeTips(double tipB, bool topTips = true);
     void setSnowStartY(int y);
+    double x(const std::string& path) const;
     double y(const std::string& path) const;
     void setY(const std::string& path, double v);
     void setX(const std::string& path, double v);
-    std::map<std::string, double> loadY_;
+    scene::Point loadPlace(const std::string& path);
+    std::map<std::string, scene::Point> load_;
 };
 
 }  // namespace quorvel::container::content
