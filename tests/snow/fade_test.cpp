@@ -44,7 +44,9 @@ TEST_F(Fade, RunsToItsEndValueAndAnnouncesOnce) {
         completions = 0;
         auto f = tween();
         f->Ffade(e.get(), c.speed, c.start, c.target);
-        if (c.start == 0) EXPECT_TRUE(e->visible());
+        if (c.start == 0) {
+            EXPECT_TRUE(e->visible());
+        }
         EXPECT_NEAR(ticksToEnd(*f), c.ticks, 1);  // sums of steps round either way
         EXPECT_DOUBLE_EQ(e->alpha(), c.endAlpha);
         EXPECT_EQ(e->visible(), c.endVisible);

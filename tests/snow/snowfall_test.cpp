@@ -31,6 +31,40 @@ TEST_F(Snowfall, FlakesAppearFromTheTopAndKeepFalling) {
     }
 }
 
+// A wide screen shows the world at the sides: the snow falls there too, as densely as in
+// the middle; phone and tablet shapes keep the usual band.
+TEST_F(Snowfall, FlakesFillTheWidthTheScreenShows) {
+    struct Case { int w, h; double left, right; };
+    const Case cases[] = {
+        {540, 960, -77, 563},     // 9:16
+        {768, 1024, -80, 563},    // 3:4 shows -80 to 560
+        {1920, 1080, -595, 1081}, // 16:9 landscape shows about -518 to 998
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        start(c.w, c.h);
+        host->runTicks(1800);
+        double lo = 1e9, hi = -1e9;
+        int inMiddle = 0;
+        const auto all = flakes();
+        for (snow* f : all) {
+            lo = std::min(lo, f->x());
+            hi = std::max(hi, f->x());
+            if (f->x() >= -77 && f->x() < 563) ++inMiddle;
+        }
+        EXPECT_GE(lo, c.left - 1800 * 0.16);
+        EXPECT_LE(hi, c.right + 1800 * 0.16);
+        // Spread over the band: some flake near each end.
+        EXPECT_LT(lo, c.left + 0.15 * (c.right - c.left));
+        EXPECT_GT(hi, c.right - 0.15 * (c.right - c.left));
+        // The middle keeps about its usual share of flakes.
+        EXPECT_GT(inMiddle, 15);
+        if (c.w == 1920) {
+            EXPECT_GT(all.size(), 2.0 * inMiddle);
+        }
+    }
+}
+
 TEST_F(Snowfall, AFlakePast915LandsWhereItIsWhateverItsX) {
     quiet();
     for (double x : {10.0, 100.0, 300.0}) {

@@ -134,6 +134,7 @@ void WindowHost::resize() {
     SDL_Surface* s = SDL_GetWindowSurface(window_);
     if (!s) return;
     compositor_.setTarget(s->w, s->h);
+    stage_.setShown(compositor_.view().visibleStage());
     needFull_ = true;
 }
 

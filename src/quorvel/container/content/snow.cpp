@@ -54,11 +54,11 @@ void snow::Fsnow(std::shared_ptr<scene::Clip> root, const std::string& state) {
     if (spinEl) spinEl->setRotation(drawInt(360) + 1);
 
     if (state == "start") {
-        setX(r() * startStageWidth);
+        setX(startStageLeft + r() * startStageWidth);
         setY(r() * startStageHeight);
         if (spin) spin->gotoAndPlay(drawInt(spin->totalFrames()) + 1);
     } else {
-        setX(r() * 640 - 77);
+        setX(fallLeft + r() * fallWidth);
         setY(snowStartY);
     }
     if (spin && drawInt(5) == 1) spin->gotoAndStop(1);

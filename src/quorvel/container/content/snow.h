@@ -27,6 +27,9 @@ public:
     double snowStartY = 0;
     double snowYSpeedArng_s = 0.6, snowYSpeedArng_e = 1.5;
     double startStageWidth = 480, startStageHeight = 600;
+    double startStageLeft = 0;
+    // Where new flakes enter across (a wide screen widens it to the sides it shows).
+    double fallLeft = -77, fallWidth = 640;
     double snowRemoveBottomYNumber = 800;
     int snowRemoveRate = 40;
     double snowRemoveLimitYNumber = 915;

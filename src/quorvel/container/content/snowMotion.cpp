@@ -1,5 +1,6 @@
 #include "quorvel/container/content/snowMotion.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "SolutionMain.h"
@@ -62,8 +63,22 @@ scene::Element* snowMotion::layer() const { return content ? content->child("sno
 void snowMotion::FsnowMotion(std::shared_ptr<scene::Clip> root) {
     content = std::move(root);
     if (scene::Stage* stage = SolutionMain::StageObj) stageRoot_ = stage->root().weak_from_this();
-    for (int i = 0; i < startSnowNum; ++i) FsnowMake("start");
+    const int n = startSnowNum * fallBand().times;
+    for (int i = 0; i < n; ++i) FsnowMake("start");
     FsnowPlay();
+}
+
+snowMotion::Band snowMotion::fallBand() const {
+    constexpr double kLeft = -77, kWidth = 640;
+    scene::Stage* stage = SolutionMain::StageObj;
+    scene::Element* l = layer();
+    if (!stage || !l) return {kLeft, kWidth, 1};
+    const scene::Rect shown = stage->shown();
+    const double left = std::min(kLeft, shown.x - l->x());
+    const double right = std::max(kLeft + kWidth, shown.right() - l->x());
+    // Phones and tablets show no more than the usual band: it stays as it is.
+    if (right - left <= kWidth + 10) return {kLeft, kWidth, 1};
+    return {left, right - left, static_cast<int>(std::lround((right - left) / kWidth))};
 }
 
 void snowMotion::FsnowPlay() { addTick(scene::ListenerKey::of(this, kSpawn), [this] { FsnowEnter(); }); }
@@ -71,7 +86,10 @@ void snowMotion::FsnowPlay() { addTick(scene::ListenerKey::of(this, kSpawn), [th
 bool snowMotion::snowing() const { return hasTick(scene::ListenerKey::of(this, kSpawn)); }
 
 void snowMotion::FsnowEnter() {
-    if (static_cast<int>(std::floor(platform::rand01() * snowMakeRate)) == 1) FsnowMake();
+    // As many chances a tick as the band is wide: the same snow per width on any screen.
+    const int times = fallBand().times;
+    for (int i = 0; i < times; ++i)
+        if (static_cast<int>(std::floor(platform::rand01() * snowMakeRate)) == 1) FsnowMake();
 }
 
 void snowMotion::FsnowMake(const std::string& state) {
@@ -79,6 +97,12 @@ void snowMotion::FsnowMake(const std::string& state) {
     if (!l) return;
     auto flake = std::make_shared<snow>();
     flake->snowStartY = snowStartY;
+    if (const Band b = fallBand(); b.times > 1) {
+        flake->fallLeft = b.left;
+        flake->fallWidth = b.width;
+        flake->startStageLeft = b.left + 77;
+        flake->startStageWidth = b.width - 160;
+    }
     flake->Fsnow(content, state);
     if (!flake->snowMc) return;
     snow* raw = flake.get();

@@ -41,6 +41,10 @@ private:
     void runPending();
     void detach(snow& flake);
     scene::Element* layer() const;
+    // The band new flakes enter across, in the layer's units, and how many bands of the
+    // usual width it spans (1 unless the screen shows more at the sides).
+    struct Band { double left, width; int times; };
+    Band fallBand() const;
 
     std::weak_ptr<snow> pressed_;
     std::weak_ptr<scene::Element> stageRoot_;  // where every release arrives  // the flake whose press-through action waits for the release
