@@ -88,6 +88,7 @@ struct Compositor::Impl {
         stats.layers = layers.inUse();
         stats.layersBuilt = layers.built();
         stats.rasterised = rasters.rasterised();
+        stats.turnedCopies = rasters.turnedCopies();
         stats.rasterBytes = rasters.bytes();
         stats.damagedPixels = 0;
         for (const auto& r : damage) stats.damagedPixels += r.area();

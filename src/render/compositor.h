@@ -37,7 +37,8 @@ struct CompositorStats {
     long composited = 0;       // images composited in the last frame's full list (layers count once)
     long layers = 0;           // layers in use
     long layersBuilt = 0;      // layer images made so far
-    long rasterised = 0;       // art and text rasters made so far
+    long rasterised = 0;       // art and text rasters made so far, turned copies included
+    long turnedCopies = 0;     // of those, resampled turns of an upright raster (no drawing)
     long rasterBytes = 0;      // pixels the raster cache holds
     long damagedPixels = 0;    // area redrawn in the last frame
     long fullByCost = 0;       // frames drawn in full because that cost less than their damage

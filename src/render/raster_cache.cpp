@@ -141,6 +141,7 @@ RasterPtr RasterCache::turned(const scene::ArtPtr& art, int bucket, double stage
     e.raster = std::move(r);
     keep(e.raster);
     ++made_;
+    ++turnedMade_;
     return e.raster;
 }
 

@@ -40,7 +40,8 @@ public:
     void setBudget(long bytes) { budget_ = bytes; }
     long budget() const { return budget_; }
 
-    long rasterised() const { return made_; }  // rasters made so far
+    long rasterised() const { return made_; }  // rasters made so far, turned copies included
+    long turnedCopies() const { return turnedMade_; }  // of those, turned copies of an upright one
     size_t size() const { return arts_.size() + turned_.size() + texts_.size(); }
     long bytes() const { return bytes_; }      // pixels held
 
@@ -73,6 +74,7 @@ private:
     std::uint64_t frame_ = 0;
     double stageScale_ = 0;
     long made_ = 0;
+    long turnedMade_ = 0;
     long bytes_ = 0;
     long budget_ = kDefaultBudget;
 };

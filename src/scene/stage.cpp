@@ -48,7 +48,8 @@ ElementPtr hold(Element* e) {
 
 }  // namespace
 
-Stage::Stage(double width, double height) : width_(width), height_(height), root_(Element::create()) {
+Stage::Stage(double width, double height)
+    : width_(width), height_(height), shown_{0, 0, width, height}, root_(Element::create()) {
     root_->setName("stage");
     root_->stage_ = this;
 }

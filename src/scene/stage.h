@@ -26,6 +26,10 @@ public:
     Element& root() { return *root_; }
     double width() const { return width_; }
     double height() const { return height_; }
+    // The part of the stage plane the screen shows (a wide screen shows more at the sides);
+    // the stage's own rectangle until the host says otherwise.
+    void setShown(Rect r) { shown_ = r; }
+    Rect shown() const { return shown_; }
 
     void tick();
     std::uint64_t ticks() const { return ticks_; }
@@ -51,6 +55,7 @@ private:
     void send(Element* target, const std::string& type, bool bubbles = true);
 
     double width_, height_;
+    Rect shown_;
     ElementPtr root_;
     std::uint64_t ticks_ = 0;
     Point pointer_;

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "device_app.h"
+#include "quorvel/container/content/snowMotion.h"
 
 namespace {
 
@@ -190,6 +191,7 @@ TEST_F(LayoutTest, EveryPhoneClassWithAndWithoutTheBanner) {
             const double D = y("ground_mc") - L.at("ground_mc");
             EXPECT_NEAR(y("snow_stage_mc"), L.at("snow_stage_mc") + D, 1e-9);
             EXPECT_EQ(layout().snowStartY, static_cast<int>(c.snowBase - D));
+            EXPECT_EQ(holder().snowMotionObj->snowStartY, layout().snowStartY);  // new flakes start there
             if (c.review) {
                 EXPECT_EQ(frame("review_pop_mc"), c.review);
             }

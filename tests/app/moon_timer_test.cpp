@@ -10,6 +10,7 @@
 #include "platform/main_queue.h"
 #include "platform/scene_loader.h"
 #include "platform/headless/host.h"
+#include "quorvel/container/content/adContent.h"
 #include "quorvel/container/content/mainContent.h"
 #include "quorvel/container/content/mainTotalEvent.h"
 #include "quorvel/container/content/moonTimer.h"
@@ -456,6 +457,7 @@ TEST_F(MoonTimerTest, APopupClosingInPresentationModeDoesNotBringTheControlsBack
     const Case cases[] = {
         {"effect volumes", "vol_con_set_mc", "vol_con_set_mc/vol_close_btn"},
         {"help booklet", "help_pop_mc", "help_pop_mc/help_close_btn"},
+        {"reward offer", "reward_info_pop_mc", "reward_info_pop_mc/pop_mc/close_btn"},
     };
     for (const auto& c : cases) {
         start();
@@ -465,8 +467,11 @@ TEST_F(MoonTimerTest, APopupClosingInPresentationModeDoesNotBringTheControlsBack
         if (std::string(c.popup) == "vol_con_set_mc") {
             ASSERT_TRUE(holder().natureVolObj);
             holder().natureVolObj->FvolConPop();
-        } else {
+        } else if (std::string(c.popup) == "help_pop_mc") {
             holder().mainTotalEventObj->FhelpPop();
+        } else {
+            ASSERT_TRUE(holder().adContentObj);
+            holder().adContentObj->FrewardAskPop();
         }
         host->tick();
         ASSERT_TRUE(el(c.popup)->visible()) << c.name;
@@ -736,6 +741,7 @@ TEST_F(SpringTest, TheSunIsTheHandleAndTheMoonFollowsItByDay) {
 TEST_F(SpringTest, AtSunsetTheMoonStaysAndAPressOnItDragsTheSun) {
     startSpring();
     holder().mainTotalEventObj->sunsetStatus = true;
+    el("moon_mc")->setVisible(true);  // the sun look hides the moon; it shows at night
     const double moonX = el("moon_mc")->x();
     dragFrom(pointOn("moon_mc"), -15);  // the press is on the moon; the sun is dragged
     EXPECT_EQ(timer().minTimeMin, 5);
@@ -807,6 +813,7 @@ TEST_F(OriTest, TheEndSwitchesRainWaveAndFireOffInThatOrder) {
 
 TEST_F(OriTest, BothSkiesCountAndTheTitleHasNoSuffix) {
     startTheme("ori");
+    el("sunset_sky_mc")->setVisible(true);  // the day look hides it; the sunset shows it
     for (const char* bg : {"bg_mc", "sunset_sky_mc", "bg_mc", "sunset_sky_mc"}) {
         scene::Point p = pointOn(bg);
         host->press(p.x, p.y);

@@ -120,6 +120,7 @@ struct OtherThemesTest : ::testing::Test {
 
 TEST_F(OtherThemesTest, RainRunsOnBothSkiesAndReArmsAfterFifteenTicks) {
     start("ori");
+    el("ground_mc/rain_mc_sunset")->setVisible(true);  // the day look hides it; the sunset shows it
     tap("ground_mc/rain_mc_sunset");
     EXPECT_EQ(clip("ground_mc/rain_mc")->currentFrame(), 2);
     EXPECT_EQ(clip("ground_mc/rain_mc_sunset")->currentFrame(), 2);

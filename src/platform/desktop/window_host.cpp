@@ -15,6 +15,7 @@ namespace platform::desktop {
 
 namespace {
 constexpr double kFrameMs = 1000.0 / scene::Stage::kTicksPerSecond;
+constexpr int kUnseenBatch = 6;  // frames run at one wake-up while the window is unseen
 
 // SDL's key codes onto the platform's.
 int keyCode(SDL_Keycode sym) {
@@ -134,6 +135,7 @@ void WindowHost::resize() {
     SDL_Surface* s = SDL_GetWindowSurface(window_);
     if (!s) return;
     compositor_.setTarget(s->w, s->h);
+    stage_.setShown(compositor_.view().visibleStage());
     needFull_ = true;
 }
 
@@ -273,12 +275,17 @@ void WindowHost::leave() {
 int WindowHost::run() {
     double next = clock_.nowMs();
     while (!quit_ && !app_->exitRequested()) {
-        handleEvents(next - clock_.nowMs());
+        // Unseen, nothing is drawn: the frames due run together a few times a second, the
+        // same ticks with fewer wake-ups.
+        const double wake = seen_ ? next : next + (kUnseenBatch - 1) * kFrameMs;
+        handleEvents(wake - clock_.nowMs());
         if (quit_ || app_->exitRequested()) break;
         const double now = clock_.nowMs();
         if (now + 0.5 < next) continue;
-        frame();
-        next += kFrameMs;
+        do {
+            frame();
+            next += kFrameMs;
+        } while (!seen_ && next <= now + 0.5 && !app_->exitRequested());
         if (now - next > 100) next = now + kFrameMs;  // fell behind: do not run a burst
     }
     if (options_.stats) std::printf("lullora: %ld frames, %ld presented\n", stats_.frames, stats_.presented);

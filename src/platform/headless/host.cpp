@@ -58,6 +58,7 @@ Host::Host(HostOptions o)
       package_(o.packageDir),
       services_({&app_, &random_, &timers_, &loader_, &sound_, &urls_, &package_, o.stores, &http_, &xml_}) {
     compositor_.setTarget(o.width, o.height);
+    stage_.setShown(compositor_.view().visibleStage());
 }
 
 Host::~Host() = default;

@@ -4,10 +4,12 @@
 
 #include "SolutionMain.h"
 #include "quorvel/container/content/adContent.h"
+#include "quorvel/container/content/clickArea.h"
 #include "quorvel/container/content/mainTotalEvent.h"
 #include "quorvel/container/content/moonTimer.h"
 #include "quorvel/container/content/natureVol.h"
 #include "quorvel/container/content/playMusicEffectSnd.h"
+#include "quorvel/container/content/snowMotion.h"
 #include "quorvel/container/content/stageUiControl.h"
 #include "quorvel/container/content/treeVol.h"
 #include "platform/random.h"
@@ -54,7 +56,9 @@ void mainContent::FloadComplete() {
 void mainContent::Fstart() {
     // Controllers in their order, each given the scene root. Slots still empty are
     // filled as their controllers are built:
-    // 1 clickArea.
+    // 1:
+    clickAreaObj = std::make_shared<clickArea>();
+    clickAreaObj->FclickArea(content);
     // 2:
     mainTotalEventObj = std::make_shared<mainTotalEvent>(content);
     mainTotalEventObj->FmainTotalEvent();
@@ -67,7 +71,11 @@ void mainContent::Fstart() {
     // 5: the first track's load creates the volume controls (treeVol, natureVol).
     playMusicEffectSndObj->addListener("musicLoadComplete", scene::ListenerKey::of(this, &mainContent::FmusicLoadComplete),
                                        [this](scene::Event&) { FmusicLoadComplete(); });
-    // 6 snowMotion ("rerede" only).
+    // 6:
+    if (SolutionMain::themeName == "rerede") {
+        snowMotionObj = std::make_shared<snowMotion>();
+        snowMotionObj->FsnowMotion(content);
+    }
     // 7:
     stageUiControlObj = std::make_shared<stageUiControl>(content);
     stageUiControlObj->FstageUiControl();

@@ -59,15 +59,7 @@ void mainTotalEvent::FmainTotalEvent() {
     if (scene::Element* box = content->find("ground_mc/ground_mc/latter_box"))
         box->addListener(scene::ev::press, scene::ListenerKey::of(this, &mainTotalEvent::FreviewPop),
                          [this](scene::Event& e) { FreviewPop(&e); });
-    // The scene switches are wired with their feature.
-    const std::string& theme = SolutionMain::themeName;
-    if (theme == "rerede") {
-        if (scene::Element* s = content->find("star_set_mc/star_mc_rerede")) s->setVisible(true);
-        hide(content.get(), "star_set_mc/star_mc_ori");
-        if (auto* b = clipAt(content->child("snow_star_con_btn"))) b->gotoAndStop(2);
-    } else if (auto* b = clipAt(content->child("sunset_con_btn"))) {
-        b->gotoAndStop(1);
-    }
+    FsetSceneSwitch();
 }
 
 void mainTotalEvent::FnoticePop(const std::string& kind, double value, int hold) {

@@ -3,9 +3,12 @@
 // (with their features) the help booklet, the letters and the scene switches.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/store.h"
 #include "scene/clip.h"
+
+namespace quorvel::com::effect { class fade; }
 
 namespace quorvel::container::content {
 
@@ -15,6 +18,7 @@ class letterPop;
 class mainTotalEvent : public scene::Element {
 public:
     explicit mainTotalEvent(std::shared_ptr<scene::Clip> content);
+    ~mainTotalEvent() override;
     void FmainTotalEvent();
     // Shows a notice of `kind`; `value` (0 to 1) for the volume kinds; hold 1 keeps it
     // fully shown (during a drag).
@@ -29,6 +33,19 @@ public:
     void FreviewPop(scene::Event* press = nullptr);
     void Fupdate();
 
+    // --- the scene switch of the theme (snow and stars, day and sunset, sun and night)
+    // Initial looks and the button's press handler; called by FmainTotalEvent.
+    void FsetSceneSwitch();
+    void FsnowStarChangeDown();
+    void FsunsetChangeDown();
+    void FsunNightChangeDown();
+    // A new alpha tween on `e`; its end goes to FfadeComplete with the element's name.
+    void FfadeEffect(scene::Element* e, double speed, double startAlpha, double targetAlpha);
+    void FfadeComplete(const std::string& name);
+    // Per-tick steppers of the way back from sunset.
+    void FshadowReturn();
+    void FvolReturn();
+
     std::shared_ptr<scene::Clip> content;
     std::string defaultLan;
     double touchNoticeMcY = 0;
@@ -40,6 +57,7 @@ public:
     double fadeSpeed_spring = 0.02;
     bool fadeIng = false;
     platform::LocalStore* cookieObject_notice = nullptr;
+    std::vector<std::shared_ptr<com::effect::fade>> fades_;  // the switch's running tweens
 
     // Store identifiers of both editions (settings).
     static std::string iosAppId_ori, iosAppId_rerede;
@@ -49,6 +67,10 @@ public:
 
     std::shared_ptr<helpBooklet> helpBookletObj;
     std::shared_ptr<letterPop> reviewLetterObj, updateLetterObj;
+
+private:
+    scene::Element* switchButton() const;
+    void FstopReturn();
 };
 
 }  // namespace quorvel::container::content

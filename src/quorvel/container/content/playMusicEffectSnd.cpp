@@ -674,4 +674,22 @@ void playMusicEffectSnd::FhomeUpEnter() {
     }
 }
 
+void playMusicEffectSnd::startButtonTick(ButtonTick t) {
+    switch (t) {
+    case ButtonTick::homeShrink: tick(kHomeShrink, &playMusicEffectSnd::FhomeDownEnter); break;
+    case ButtonTick::homeGrow: tick(kHomeGrow, &playMusicEffectSnd::FhomeUpEnter); break;
+    case ButtonTick::prevReturn: tick(kPrevReturn, &playMusicEffectSnd::FprevUpEnter); break;
+    case ButtonTick::nextReturn: tick(kNextReturn, &playMusicEffectSnd::FnextUpEnter); break;
+    }
+}
+
+void playMusicEffectSnd::stopButtonTick(ButtonTick t) {
+    switch (t) {
+    case ButtonTick::homeShrink: untick(kHomeShrink); break;
+    case ButtonTick::homeGrow: untick(kHomeGrow); break;
+    case ButtonTick::prevReturn: untick(kPrevReturn); break;
+    case ButtonTick::nextReturn: untick(kNextReturn); break;
+    }
+}
+
 }  // namespace quorvel::container::content

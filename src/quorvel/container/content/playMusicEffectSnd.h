@@ -55,6 +55,11 @@ public:
     void FhomeDownEnter();
     void FhomeUp();
     void FhomeUpEnter();
+    // The buttons' animation ticks (FhomeDownEnter, FhomeUpEnter, FprevUpEnter,
+    // FnextUpEnter), for presses that reach the buttons through a snowflake.
+    enum class ButtonTick { homeShrink, homeGrow, prevReturn, nextReturn };
+    void startButtonTick(ButtonTick t);
+    void stopButtonTick(ButtonTick t);
 
     // --- nature sound effects: toggles (with a notice), switch-offs (no notice)
     void Ffire();

@@ -3,6 +3,7 @@
 #include "SolutionMain.h"
 #include "quorvel/container/content/mainContent.h"
 #include "quorvel/container/content/mainTotalEvent.h"
+#include "quorvel/container/content/snowMotion.h"
 #include "quorvel/control/stageContentControl.h"
 #include "com/zentrova/Unicode.h"
 #include "com/zentrova/UnicodeStatic.h"
@@ -152,7 +153,10 @@ void stageUiControl::setX(const std::string& path, double v) {
 
 void stageUiControl::setSnowStartY(int v) {
     snowStartY = v;
-    // The snowfall controller takes the value here once it exists.
+    // The snowfall exists by now (winter theme only): new flakes start at this height.
+    auto* control = SolutionMain::stageContentObj;
+    if (mainContent* h = control ? control->mainContentObj.get() : nullptr; h && h->snowMotionObj)
+        h->snowMotionObj->snowStartY = v;
 }
 
 void stageUiControl::FstageUiControl() {
@@ -384,7 +388,7 @@ bool stageUiControl::phoneLayout(double B) {
 
 void stageUiControl::FchangeArabTxt(scene::TextField* field) {
     if (!field) return;
-    field->setText(com::zentrova::UnicodeStatic::convert(field->text()));
+    field->setText(::com::zentrova::UnicodeStatic::convert(field->text()));
 }
 
 }  // namespace quorvel::container::content
