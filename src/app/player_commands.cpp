@@ -17,8 +17,7 @@ using quorvel::container::content::mainContent;
 using quorvel::container::content::playMusicEffectSnd;
 
 mainContent* holder() {
-    auto* control = SolutionMain::stageContentObj;
-    return control ? control->mainContentObj.get() : nullptr;
+    return mainContent::current();
 }
 
 playMusicEffectSnd* get() {

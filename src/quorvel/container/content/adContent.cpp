@@ -22,8 +22,7 @@ namespace {
 enum Tag { kRewardBtn = 1, kClose, kBack, kYes, kPlay, kComplete, kFail };
 
 mainContent* holder() {
-    auto* control = SolutionMain::stageContentObj;
-    return control ? control->mainContentObj.get() : nullptr;
+    return mainContent::current();
 }
 playMusicEffectSnd* player() {
     auto* h = holder();

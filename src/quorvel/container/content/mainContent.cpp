@@ -10,11 +10,18 @@
 #include "quorvel/container/content/natureVol.h"
 #include "quorvel/container/content/playMusicEffectSnd.h"
 #include "quorvel/container/content/snowMotion.h"
+#include "quorvel/control/stageContentControl.h"
 #include "quorvel/container/content/stageUiControl.h"
 #include "quorvel/container/content/treeVol.h"
 #include "platform/random.h"
 
 namespace quorvel::container::content {
+
+mainContent* mainContent::current() {
+    auto* control = SolutionMain::stageContentObj;
+    return control ? control->mainContentObj.get() : nullptr;
+}
+
 
 mainContent::mainContent() {
     content = scene::Clip::createEmpty();

@@ -26,6 +26,8 @@ class natureVol;
 
 class mainContent : public scene::Element {
 public:
+    // The holder on the global path (stage content -> holder); nullptr before start-up.
+    static mainContent* current();
     mainContent();
     // The asset name; `content` becomes an empty clip until the load finishes.
     void FsetUrlStr(const std::string& urlStr);

@@ -26,8 +26,7 @@ namespace {
 enum Tag { kPress = 1, kMoonPress, kRelease, kReleaseOutside, kRootRelease, kMove, kWindDown };
 
 mainContent* holder() {
-    auto* control = SolutionMain::stageContentObj;
-    return control ? control->mainContentObj.get() : nullptr;
+    return mainContent::current();
 }
 
 void notice(const std::string& kind) {

@@ -17,13 +17,13 @@ namespace {
 enum Tag : unsigned long { kOpen = 1, kClose, kBack, kKnob, kButton, kMove, kRelease };
 
 playMusicEffectSnd* player() {
-    auto* control = SolutionMain::stageContentObj;
-    return control && control->mainContentObj ? control->mainContentObj->playMusicEffectSndObj.get() : nullptr;
+    mainContent* h = mainContent::current();
+    return h ? h->playMusicEffectSndObj.get() : nullptr;
 }
 
 mainTotalEvent* hub() {
-    auto* control = SolutionMain::stageContentObj;
-    return control && control->mainContentObj ? control->mainContentObj->mainTotalEventObj.get() : nullptr;
+    mainContent* h = mainContent::current();
+    return h ? h->mainTotalEventObj.get() : nullptr;
 }
 
 bool sunset() { return hub() && hub()->sunsetStatus; }

@@ -47,19 +47,19 @@ void showFrame(scene::Element* e, int frame) {
 }
 
 mainTotalEvent* hub() {
-    auto* control = SolutionMain::stageContentObj;
-    return control && control->mainContentObj ? control->mainContentObj->mainTotalEventObj.get() : nullptr;
+    mainContent* h = mainContent::current();
+    return h ? h->mainTotalEventObj.get() : nullptr;
 }
 
 adContent* rewards() {
-    auto* control = SolutionMain::stageContentObj;
-    return control && control->mainContentObj ? control->mainContentObj->adContentObj.get() : nullptr;
+    mainContent* h = mainContent::current();
+    return h ? h->adContentObj.get() : nullptr;
 }
 
 std::shared_ptr<const scene::Library> library() {
-    auto* control = SolutionMain::stageContentObj;
-    if (!control || !control->mainContentObj || !control->mainContentObj->loadResourceObj) return nullptr;
-    return control->mainContentObj->loadResourceObj->eventObj.library;
+    mainContent* h = mainContent::current();
+    if (!h || !h->loadResourceObj) return nullptr;
+    return h->loadResourceObj->eventObj.library;
 }
 
 std::string lower(std::string s) {

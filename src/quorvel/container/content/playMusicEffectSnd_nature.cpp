@@ -35,8 +35,8 @@ unsigned long rearmTag(const std::string& e) {
 scene::Clip* clipOf(scene::Element* e) { return e ? e->asClip() : nullptr; }
 
 mainTotalEvent* hub() {
-    auto* control = SolutionMain::stageContentObj;
-    return control && control->mainContentObj ? control->mainContentObj->mainTotalEventObj.get() : nullptr;
+    mainContent* h = mainContent::current();
+    return h ? h->mainTotalEventObj.get() : nullptr;
 }
 
 bool sunset() {

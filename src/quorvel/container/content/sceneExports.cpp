@@ -7,9 +7,9 @@
 namespace quorvel::container::content::sceneExports {
 
 scene::ElementPtr make(const std::string& name) {
-    auto* control = SolutionMain::stageContentObj;
-    if (!control || !control->mainContentObj || !control->mainContentObj->loadResourceObj) return nullptr;
-    const auto& lib = control->mainContentObj->loadResourceObj->eventObj.library;
+    mainContent* h = mainContent::current();
+    if (!h || !h->loadResourceObj) return nullptr;
+    const auto& lib = h->loadResourceObj->eventObj.library;
     return lib ? lib->createExported(name) : nullptr;
 }
 

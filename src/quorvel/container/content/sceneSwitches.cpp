@@ -31,8 +31,8 @@ void playFrom(scene::Element* e, int frame) {
 }
 
 snowMotion* snowfall() {
-    auto* control = SolutionMain::stageContentObj;
-    return control && control->mainContentObj ? control->mainContentObj->snowMotionObj.get() : nullptr;
+    mainContent* h = mainContent::current();
+    return h ? h->snowMotionObj.get() : nullptr;
 }
 
 // The two button shadows of the inner ground, by platform class.

@@ -19,8 +19,7 @@ namespace {
 enum Tag { kSpawn = 1, kTouch, kTouchUp, kRemove, kStageUp };
 
 mainContent* holder() {
-    auto* control = SolutionMain::stageContentObj;
-    return control ? control->mainContentObj.get() : nullptr;
+    return mainContent::current();
 }
 
 playMusicEffectSnd* player() {

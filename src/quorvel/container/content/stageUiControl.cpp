@@ -154,8 +154,7 @@ void stageUiControl::setX(const std::string& path, double v) {
 void stageUiControl::setSnowStartY(int v) {
     snowStartY = v;
     // The snowfall exists by now (winter theme only): new flakes start at this height.
-    auto* control = SolutionMain::stageContentObj;
-    if (mainContent* h = control ? control->mainContentObj.get() : nullptr; h && h->snowMotionObj)
+    if (mainContent* h = mainContent::current(); h && h->snowMotionObj)
         h->snowMotionObj->snowStartY = v;
 }
 

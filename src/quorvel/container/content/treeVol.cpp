@@ -15,13 +15,13 @@ namespace {
 enum Tag : unsigned long { kPress = 1, kRelease, kOutside, kMove, kStageRelease };
 
 playMusicEffectSnd* player() {
-    auto* control = SolutionMain::stageContentObj;
-    return control && control->mainContentObj ? control->mainContentObj->playMusicEffectSndObj.get() : nullptr;
+    mainContent* h = mainContent::current();
+    return h ? h->playMusicEffectSndObj.get() : nullptr;
 }
 
 mainTotalEvent* hub() {
-    auto* control = SolutionMain::stageContentObj;
-    return control && control->mainContentObj ? control->mainContentObj->mainTotalEventObj.get() : nullptr;
+    mainContent* h = mainContent::current();
+    return h ? h->mainTotalEventObj.get() : nullptr;
 }
 
 scene::Stage* stageOf(const scene::Element& e) { return e.stage() ? e.stage() : SolutionMain::StageObj; }
