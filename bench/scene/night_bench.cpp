@@ -68,8 +68,8 @@ Figures run(const std::string& package, int w, int h, bool loops, int frames) {
                 if (!e || !pressOn(host, *e)) std::fprintf(stderr, "cannot press %s\n", p);
                 for (int i = 0; i < 45; ++i) host.tick(), c.render(host.stage().root());
             }
-        // Past the notices and the first rasters.
-        for (int i = 0; i < 150; ++i) host.tick(), c.render(host.stage().root());
+        // Past the notices and the first rasters, with the snow at its full density.
+        for (int i = 0; i < 1500; ++i) host.tick(), c.render(host.stage().root());
         std::vector<double> tick, draw, all;
         double px = 0;
         for (int i = 0; i < frames; ++i) {

@@ -25,29 +25,8 @@ struct Compositor::Impl {
     std::uint64_t lastRevision = 0;
     std::uint64_t frame = 0;
     CompositorStats stats;
+    PaintPlan plan, wholePlan;
 
-
-    // What a frame paints, in pixels composited: every item over each damaged rectangle it
-    // meets, plus the clearing; each item-rectangle pair also costs a fixed set-up (the clip's
-    // boxes are walked per item), which is what makes many small rectangles dearer than their
-    // area. The weight is fitted to the scene bench's painting times, partial and full, over
-    // 0 to 200 flakes at both sizes: a pair costs about as much as a 75 x 75 pixel composite.
-    static constexpr long kPairCost = 75 * 75;
-    static double partialCost(const std::vector<DrawItem>& items, const DamageList& damage) {
-        double c = 0;
-        for (const auto& r : damage) c += static_cast<double>(r.area()) + kPairCost;
-        for (const DrawItem& it : items)
-            for (const auto& r : damage) {
-                const long a = it.bounds.intersected(r).area();
-                if (a > 0) c += static_cast<double>(a) + kPairCost;
-            }
-        return c;
-    }
-    static double fullCost(const std::vector<DrawItem>& items, const PixelRect& whole) {
-        double c = static_cast<double>(whole.area()) + kPairCost;
-        for (const DrawItem& it : items) c += static_cast<double>(it.bounds.intersected(whole).area()) + kPairCost;
-        return c;
-    }
 
     DamageList frameOf(const scene::Element& root, bool full) {
         if (!target) return {};
@@ -66,20 +45,26 @@ struct Compositor::Impl {
         const PixelRect whole = view.target();
         full = full || needFull || !opt.damage;
         DamageList damage;
+        const PaintPlan* chosen = &plan;
         if (full) {
             damage = {whole};
         } else {
             std::vector<PixelRect> rects = diffItems(last.items, list.items);
             rects.insert(rects.end(), changed.begin(), changed.end());
             damage = mergeDamage(std::move(rects), whole);
-            if (opt.chooseByCost && damage.size() > 1 && partialCost(comp, damage) > fullCost(comp, whole)) {
+        }
+        planPaint(comp, damage, whole, plan);
+        if (!full && opt.chooseByCost && damage.size() > 1) {
+            planPaint(comp, {whole}, whole, wholePlan);
+            if (plan.cost > wholePlan.cost) {
                 damage = {whole};
+                chosen = &wholePlan;
                 ++stats.fullByCost;
             }
         }
 
         if (!damage.empty()) {
-            paintRects(*target, comp, damage, opt.night);
+            paintPlan(*target, comp, *chosen, opt.night);
             ++stats.frames;
         }
 

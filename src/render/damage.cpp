@@ -1,5 +1,7 @@
 #include "render/damage.h"
 
+#include <pixman.h>
+
 #include <algorithm>
 #include <unordered_map>
 
@@ -17,7 +19,8 @@ struct KeyHash {
     }
 };
 
-constexpr size_t kExactMerge = 48;  // above this many rectangles, merge on tiles
+constexpr size_t kExactMerge = 48;  // above this many rectangles, merge touching groups
+constexpr size_t kMaxRects = 1024;  // still more than this: merge on tiles
 constexpr int kTile = 32;
 constexpr double kFullShare = 0.7;  // damage beyond this share of the target: redraw it all
 
@@ -42,6 +45,64 @@ void mergeExact(std::vector<PixelRect>& r) {
                 break;
             }
     }
+}
+
+// The exact area of overlapping rectangles, in pixman's bands.
+void appendUnion(const std::vector<PixelRect>& rects, std::vector<PixelRect>& out) {
+    std::vector<pixman_box32_t> boxes;
+    boxes.reserve(rects.size());
+    for (const auto& r : rects) boxes.push_back({r.x, r.y, r.right(), r.bottom()});
+    pixman_region32_t region;
+    pixman_region32_init_rects(&region, boxes.data(), static_cast<int>(boxes.size()));
+    int n = 0;
+    const pixman_box32_t* b = pixman_region32_rectangles(&region, &n);
+    for (int i = 0; i < n; ++i) out.push_back({b[i].x1, b[i].y1, b[i].x2 - b[i].x1, b[i].y2 - b[i].y1});
+    pixman_region32_fini(&region);
+}
+
+// Many rectangles: groups of touching ones become their bounding box when that wastes
+// little, else their exact union (banded within the group only, so far-off changes do
+// not cut each other into strips).
+std::vector<PixelRect> mergeGroups(const std::vector<PixelRect>& r) {
+    const size_t n = r.size();
+    std::vector<int> order(n);
+    for (size_t i = 0; i < n; ++i) order[i] = static_cast<int>(i);
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return r[size_t(a)].x < r[size_t(b)].x; });
+    std::vector<int> up(n);
+    for (size_t i = 0; i < n; ++i) up[i] = static_cast<int>(i);
+    auto root = [&](int i) {
+        while (up[size_t(i)] != i) i = up[size_t(i)] = up[size_t(up[size_t(i)])];
+        return i;
+    };
+    // Sweep by left edge: only rectangles starting before one's right edge can touch it.
+    for (size_t i = 0; i < n; ++i) {
+        const PixelRect& a = r[size_t(order[i])];
+        for (size_t j = i + 1; j < n && r[size_t(order[j])].x <= a.right(); ++j) {
+            const PixelRect& b = r[size_t(order[j])];
+            if (b.y <= a.bottom() && a.y <= b.bottom()) up[size_t(root(order[j]))] = root(order[i]);
+        }
+    }
+    std::vector<std::vector<PixelRect>> groups(n);
+    for (size_t i = 0; i < n; ++i) groups[size_t(root(static_cast<int>(i)))].push_back(r[i]);
+    std::vector<PixelRect> out;
+    for (auto& g : groups) {
+        if (g.empty()) continue;
+        if (g.size() == 1) {
+            out.push_back(g[0]);
+            continue;
+        }
+        PixelRect box = g[0];
+        for (const auto& x : g) box = box.united(x);
+        const size_t mark = out.size();
+        appendUnion(g, out);
+        long covered = 0;
+        for (size_t i = mark; i < out.size(); ++i) covered += out[i].area();
+        if ((box.area() - covered) * 4 <= box.area()) {  // a quarter or less of the box is waste
+            out.resize(mark);
+            out.push_back(box);
+        }
+    }
+    return out;
 }
 
 std::vector<PixelRect> mergeTiles(const std::vector<PixelRect>& rects, const PixelRect& target) {
@@ -134,7 +195,8 @@ DamageList mergeDamage(std::vector<PixelRect> rects, const PixelRect& target) {
     }
     if (r.empty()) return {};
     if (r.size() <= kExactMerge) mergeExact(r);
-    if (r.size() > kExactMerge) r = mergeTiles(r, target);
+    if (r.size() > kExactMerge) r = mergeGroups(r);
+    if (r.size() > kMaxRects) r = mergeTiles(r, target);
     long area = 0;
     for (auto& x : r) area += x.area();
     if (area >= static_cast<long>(kFullShare * static_cast<double>(target.area()))) return {target};

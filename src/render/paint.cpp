@@ -2,6 +2,10 @@
 
 #include <pixman.h>
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
 
 #include "render/raster.h"
 
@@ -35,14 +39,11 @@ constexpr double kClearAlpha = double(0x00ff) / double(0xffff);
 
 struct Painter {
     pixman_image_t* dst;
-    cairo_surface_t* surface;
-    cairo_t* cr = nullptr;
     pixman_image_t* opacity = nullptr;  // solid mask of the last alpha used
     double opacityOf = -1;
 
     ~Painter() {
         if (opacity) pixman_image_unref(opacity);
-        if (cr) cairo_destroy(cr);
     }
 
     pixman_image_t* mask(double alpha) {
@@ -67,13 +68,19 @@ struct Painter {
             pixman_image_composite32(op, src, m, dst, r.x - tx, r.y - ty, 0, 0, r.x, r.y, r.w, r.h);
             return;
         }
-        // A resampled raster goes through cairo, whose fixed-point set-up decides the pixels.
-        if (!cr) cr = cairo_create(surface);
-        cairo_save(cr);
-        cairo_rectangle(cr, r.x, r.y, r.w, r.h);
-        cairo_clip(cr);
-        paintItem(cr, it);
-        cairo_restore(cr);
+        // Resampled: pixman maps each target pixel centre back into the raster. The matrix
+        // is taken about a whole pixel near the item's middle, so its fixed-point rounding
+        // stays well under a bilinear weight step, and the same whatever rectangle is drawn.
+        const scene::Matrix inv = it.imageMatrix.inverted();
+        const int ox = it.bounds.x + it.bounds.w / 2, oy = it.bounds.y + it.bounds.h / 2;
+        auto fixed = [](double v) { return static_cast<pixman_fixed_t>(std::lround(v * 65536.0)); };
+        pixman_transform_t t{{{fixed(inv.a), fixed(inv.c), fixed(inv.tx + inv.a * ox + inv.c * oy)},
+                              {fixed(inv.b), fixed(inv.d), fixed(inv.ty + inv.b * ox + inv.d * oy)},
+                              {0, 0, pixman_fixed_1}}};
+        pixman_image_set_transform(src, &t);
+        pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        pixman_image_composite32(op, src, m, dst, r.x - ox, r.y - oy, 0, 0, r.x, r.y, r.w, r.h);
+        pixman_image_set_transform(src, nullptr);
     }
 };
 
@@ -84,34 +91,76 @@ bool covers(const DrawItem& it, const PixelRect& r) {
 
 }  // namespace
 
-void paintRects(Raster& target, const std::vector<DrawItem>& items, const DamageList& damage, std::uint32_t night) {
+void planPaint(const std::vector<DrawItem>& items, const DamageList& damage, const PixelRect& target, PaintPlan& plan) {
+    // Fitted to pixman on this machine: a plain copy about 1 ns a pixel, a resampled one
+    // 3.5 times that, and each composite call about as much as 100 copied pixels.
+    constexpr double kResampled = 3.5, kCall = 100;
+    plan.rects.resize(damage.size());
+    size_t n = 0;
+    for (const PixelRect& r0 : damage) {
+        const PixelRect r = r0.intersected(target);
+        if (r.empty()) continue;
+        PaintPlan::Rect& pr = plan.rects[n++];
+        pr.rect = r;
+        pr.cover = -1;
+        pr.items.clear();
+        pr.cost = kCall + static_cast<double>(r.area());
+    }
+    plan.rects.resize(n);
+    // Rectangles by their top; `reach` is the lowest bottom up to each, so the ones an item
+    // meets are found from two searches (exact unions come in bands: the range is tight).
+    plan.order.resize(n);
+    for (size_t i = 0; i < n; ++i) plan.order[i] = static_cast<int>(i);
+    std::sort(plan.order.begin(), plan.order.end(),
+              [&](int a, int b) { return plan.rects[size_t(a)].rect.y < plan.rects[size_t(b)].rect.y; });
+    plan.reach.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        plan.reach[i] = std::max(i ? plan.reach[i - 1] : INT_MIN, plan.rects[size_t(plan.order[i])].rect.bottom());
+    for (size_t k = 0; k < items.size(); ++k) {
+        const DrawItem& it = items[k];
+        if (it.bounds.empty()) continue;
+        const size_t from = static_cast<size_t>(std::upper_bound(plan.reach.begin(), plan.reach.end(), it.bounds.y) - plan.reach.begin());
+        for (size_t i = from; i < n; ++i) {
+            PaintPlan::Rect& pr = plan.rects[size_t(plan.order[i])];
+            if (pr.rect.y >= it.bounds.bottom()) break;
+            const long a = it.bounds.intersected(pr.rect).area();
+            if (a <= 0) continue;
+            const double c = kCall + static_cast<double>(a) * (it.blit ? 1 : kResampled);
+            if (covers(it, pr.rect)) {  // nothing under it shows
+                pr.cover = static_cast<int>(k);
+                pr.items.clear();
+                pr.cost = c;
+            } else {
+                pr.items.push_back(static_cast<int>(k));
+                pr.cost += c;
+            }
+        }
+    }
+    plan.cost = 0;
+    for (const auto& pr : plan.rects) plan.cost += pr.cost;
+}
+
+void paintPlan(Raster& target, const std::vector<DrawItem>& items, const PaintPlan& plan, std::uint32_t night) {
     // Written around cairo's back: it must not take the target for clear.
     cairo_surface_flush(target.surface);
     cairo_surface_mark_dirty(target.surface);
-    Painter p{target.pixman(), target.surface};
+    Painter p{target.pixman()};
     if (!p.dst) return;
     auto* bits = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(target.surface));
     const int stride = cairo_image_surface_get_stride(target.surface) / 4;
-    const PixelRect whole{0, 0, target.width, target.height};
-    for (const PixelRect& r0 : damage) {
-        const PixelRect r = r0.intersected(whole);
-        if (r.empty()) continue;
-        size_t first = items.size();
-        while (first > 0 && !covers(items[first - 1], r)) --first;
-        if (first == 0) {
-            pixman_fill(bits, stride, 32, r.x, r.y, r.w, r.h, night);
-        } else {
-            --first;
-            p.paint(items[first], r, PIXMAN_OP_SRC);
-            ++first;
-        }
-        for (size_t i = first; i < items.size(); ++i) {
-            const PixelRect a = items[i].bounds.intersected(r);
-            if (!a.empty()) p.paint(items[i], a, PIXMAN_OP_OVER);
-        }
+    for (const PaintPlan::Rect& pr : plan.rects) {
+        const PixelRect& r = pr.rect;
+        if (pr.cover < 0) pixman_fill(bits, stride, 32, r.x, r.y, r.w, r.h, night);
+        else p.paint(items[size_t(pr.cover)], r, PIXMAN_OP_SRC);
+        for (int i : pr.items) p.paint(items[size_t(i)], items[size_t(i)].bounds.intersected(r), PIXMAN_OP_OVER);
     }
-    if (p.cr) cairo_surface_flush(target.surface);
     cairo_surface_mark_dirty(target.surface);
+}
+
+void paintRects(Raster& target, const std::vector<DrawItem>& items, const DamageList& damage, std::uint32_t night) {
+    PaintPlan plan;
+    planPaint(items, damage, {0, 0, target.width, target.height}, plan);
+    paintPlan(target, items, plan, night);
 }
 
 }  // namespace render

@@ -17,6 +17,24 @@ void paintItem(cairo_t* cr, const DrawItem& item);
 // Repaints each rectangle of `damage` on `target`: the night colour (0xAARRGGBB), then the
 // items that meet it, bottom up. The pixels are those of paintItem on a cleared context;
 // where an opaque item covers a rectangle whole, nothing below it is drawn.
+// Which items each damaged rectangle draws, bottom up, and what that costs in copied pixels
+// (a resampled pixel counts several times, each composite adds a fixed set-up).
+struct PaintPlan {
+    struct Rect {
+        PixelRect rect;              // inside the target
+        int cover = -1;              // the topmost item covering it whole (copied), or -1: the night
+        std::vector<int> items;      // the items above that meet it
+        double cost = 0;
+    };
+    std::vector<Rect> rects;
+    double cost = 0;
+    std::vector<int> order, reach;  // scratch
+};
+
+// Builds `plan` (reusing its room) for painting `damage`, clipped to `target`.
+void planPaint(const std::vector<DrawItem>& items, const DamageList& damage, const PixelRect& target, PaintPlan& plan);
+void paintPlan(Raster& target, const std::vector<DrawItem>& items, const PaintPlan& plan, std::uint32_t night);
+
 void paintRects(Raster& target, const std::vector<DrawItem>& items, const DamageList& damage, std::uint32_t night);
 
 }  // namespace render

@@ -55,6 +55,8 @@ bool RasterCache::makeRoom(long need) {
         if (e.used < frame_) v.push_back({e.used, 1, &k});
     for (auto& [k, e] : texts_)
         if (e.used < frame_) v.push_back({e.used, 2, &k});
+    for (auto& [k, e] : placed_)
+        if (e.used < frame_ && e.raster) v.push_back({e.used, 3, &k});
     std::sort(v.begin(), v.end(), [](const Victim& a, const Victim& b) { return a.used < b.used; });
     for (const Victim& x : v) {
         if (bytes_ + need <= budget_) break;
@@ -66,10 +68,14 @@ bool RasterCache::makeRoom(long need) {
             auto it = turned_.find(*static_cast<const TurnedKey*>(x.key));
             forget(it->second.raster);
             turned_.erase(it);
-        } else {
+        } else if (x.kind == 2) {
             auto it = texts_.find(*static_cast<const std::string*>(x.key));
             forget(it->second.raster);
             texts_.erase(it);
+        } else {
+            auto it = placed_.find(*static_cast<const PlacedKey*>(x.key));
+            forget(it->second.raster);
+            placed_.erase(it);
         }
     }
     return bytes_ + need <= budget_;
@@ -169,8 +175,59 @@ RasterPtr RasterCache::text(const std::string& text, const scene::TextStyle& s, 
     return e.raster;
 }
 
+size_t RasterCache::PlacedHash::operator()(const PlacedKey& k) const {
+    size_t h = std::hash<const void*>()(k.source);
+    for (double v : {k.a, k.b, k.c, k.d, k.fx, k.fy}) h = h * 0x9e3779b97f4a7c15u ^ std::hash<double>()(v);
+    return h;
+}
+
+RasterPtr RasterCache::placed(const RasterPtr& source, const scene::Matrix& m) {
+    if (!source) return nullptr;
+    const double fx = m.tx - std::floor(m.tx), fy = m.ty - std::floor(m.ty);
+    const PlacedKey key{source.get(), m.a, m.b, m.c, m.d, fx, fy};
+    auto [it, fresh] = placed_.try_emplace(key);
+    PlacedEntry& e = it->second;
+    if (!fresh && e.source.lock() != source) {  // a new raster where a freed one was
+        forget(e.raster);
+        e = {};
+        fresh = true;
+    }
+    const bool runningOn = !fresh && e.used + 1 >= frame_;
+    e.used = frame_;
+    if (fresh) e.source = source;
+    if (e.raster || !runningOn) return e.raster;
+    // The placement on a grid of its own, whole pixels from the target's: the same samples.
+    const scene::Matrix local{m.a, m.b, m.c, m.d, fx, fy};
+    const scene::Rect area = local.mapRect({0, 0, double(source->width), double(source->height)});
+    const int x0 = scene::saturateInt(std::floor(area.x)) - 1, y0 = scene::saturateInt(std::floor(area.y)) - 1;
+    const int w = scene::saturateInt(std::ceil(area.right())) + 1 - x0, h = scene::saturateInt(std::ceil(area.bottom())) + 1 - y0;
+    if (w <= 0 || h <= 0 || w > Raster::kMaxSide || h > Raster::kMaxSide) return nullptr;
+    if (!makeRoom(4L * w * h)) return nullptr;
+    auto r = std::make_shared<Raster>(w, h);
+    r->originX = x0;
+    r->originY = y0;
+    r->scale = source->scale;
+    r->id = source->id;
+    cairo_t* cr = cairo_create(r->surface);
+    cairo_translate(cr, -x0, -y0);
+    cairo_matrix_t cm{local.a, local.b, local.c, local.d, local.tx, local.ty};
+    cairo_transform(cr, &cm);
+    cairo_set_source_surface(cr, source->surface, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(r->surface);
+    e.raster = std::move(r);
+    keep(e.raster);
+    ++placedMade_;
+    return e.raster;
+}
+
 void RasterCache::beginFrame(std::uint64_t frame) {
     frame_ = frame;
+    // Placements asked for once and not again are forgotten.
+    for (auto it = placed_.begin(); it != placed_.end();)
+        it = !it->second.raster && it->second.used + 1 < frame_ ? placed_.erase(it) : std::next(it);
     makeRoom(0);
 }
 
@@ -179,6 +236,7 @@ void RasterCache::clear() {
     arts_.clear();
     turned_.clear();
     texts_.clear();
+    placed_.clear();
 }
 
 }  // namespace render

@@ -34,15 +34,21 @@ public:
     // pixel of the exact angle; 0 when the raster is too big to keep turned copies.
     static int turnsFor(const Raster& upright);
     RasterPtr text(const std::string& text, const scene::TextStyle& style, int bucket, double stageScale);
+    // `source` resampled by `imageMatrix` (raster pixels -> target pixels) onto the target's
+    // pixel grid, for art that stays where it is: a raster to copy at (floor(tx) + originX,
+    // floor(ty) + originY) instead of resampling it every frame. nullptr until the same
+    // placement was asked for in two frames running, or when the budget has no room.
+    RasterPtr placed(const RasterPtr& source, const scene::Matrix& imageMatrix);
     // Stamps later lookups with `frame`; drops the least recently used while over budget.
     void beginFrame(std::uint64_t frame);
     void clear();
     void setBudget(long bytes) { budget_ = bytes; }
     long budget() const { return budget_; }
 
-    long rasterised() const { return made_; }  // rasters made so far, turned copies included
+    long rasterised() const { return made_; }  // rasters made so far, turned copies included (not placed ones)
     long turnedCopies() const { return turnedMade_; }  // of those, turned copies of an upright one
-    size_t size() const { return arts_.size() + turned_.size() + texts_.size(); }
+    long placedCopies() const { return placedMade_; }  // resampled placements kept as copies
+    size_t size() const { return arts_.size() + turned_.size() + texts_.size() + placed_.size(); }
     long bytes() const { return bytes_; }      // pixels held
 
 private:
@@ -71,10 +77,26 @@ private:
     std::unordered_map<ArtKey, ArtEntry, KeyHash> arts_;
     std::unordered_map<TurnedKey, ArtEntry, KeyHash> turned_;
     std::unordered_map<std::string, TextEntry> texts_;
+    // A placement: the source and the matrix without its whole-pixel translation.
+    struct PlacedKey {
+        const Raster* source;
+        double a, b, c, d, fx, fy;
+        bool operator==(const PlacedKey&) const = default;
+    };
+    struct PlacedHash {
+        size_t operator()(const PlacedKey& k) const;
+    };
+    struct PlacedEntry {
+        std::weak_ptr<const Raster> source;  // the key's address is that raster's while it lives
+        RasterPtr raster;  // null while only asked for once
+        std::uint64_t used = 0;
+    };
+    std::unordered_map<PlacedKey, PlacedEntry, PlacedHash> placed_;
     std::uint64_t frame_ = 0;
     double stageScale_ = 0;
     long made_ = 0;
     long turnedMade_ = 0;
+    long placedMade_ = 0;
     long bytes_ = 0;
     long budget_ = kDefaultBudget;
 };

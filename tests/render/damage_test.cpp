@@ -203,35 +203,51 @@ TEST(Damage, LayerWhoseItemsChangeFromOutsideIsDroppedNotRebuiltEachFrame) {
     EXPECT_LE(layered.stats().layersBuilt, 3);  // it waits longer after each break
 }
 
-// Many small changes scattered under a deep stack of full-screen art cost more drawn as
-// rectangles than in one pass: the frame is drawn in full, with the same pixels; one small
-// change stays a rectangle.
-TEST(Damage, ScatteredDamageUnderDeepArtIsDrawnInFullWhenThatCostsLess) {
-    scene::ElementPtr root = scene::Element::create();
-    for (int i = 0; i < 12; ++i) {
-        auto veil = root->addChild(rt::sprite("veil" + std::to_string(i), rt::boxArt("veil", 480, 854, "#203040")));
-        veil->setAlpha(0.2);
-    }
-    std::vector<scene::Element*> flakes;
-    for (int i = 0; i < 120; ++i)
-        flakes.push_back(root->addChild(
-            rt::sprite("f" + std::to_string(i), rt::discArt("flake", 4, "#ffffff", "#a0b0ff"), (i * 37) % 470, (i * 71) % 840)));
-    render::Compositor chosen{rt::options(false, true)}, full{rt::options(false, false)};
-    chosen.setTarget(480, 854);
-    full.setTarget(480, 854);
-    chosen.render(*root);
-    full.render(*root);
-    for (int f = 0; f < 4; ++f) {
-        for (auto* fl : flakes) fl->setY(fl->y() + 3);
+// Small changes scattered under a deep stack of full-screen art: on a phone-sized target
+// they are drawn as rectangles; on a small one, where each rectangle's set-up under every
+// veil costs more than the whole frame's pixels, in one pass. The pixels are the same.
+TEST(Damage, ScatteredDamageUnderDeepArtIsDrawnInFullOnlyWhenThatCostsLess) {
+    struct Case {
+        const char* name;
+        int w, h, flakes;
+        double radius;
+        bool whole;
+    } cases[] = {
+        {"phone-sized target, 120 flakes", 480, 854, 120, 4, false},
+        {"small target, 400 specks", 120, 214, 400, 4, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        scene::ElementPtr root = scene::Element::create();
+        for (int i = 0; i < 12; ++i) {
+            auto veil = root->addChild(rt::sprite("veil" + std::to_string(i), rt::boxArt("veil", 480, 854, "#203040")));
+            veil->setAlpha(0.2);
+        }
+        std::vector<scene::Element*> flakes;
+        for (int i = 0; i < k.flakes; ++i)
+            flakes.push_back(root->addChild(rt::sprite("f" + std::to_string(i), rt::discArt("flake", k.radius, "#ffffff", "#a0b0ff"),
+                                                       (i * 37) % 470, (i * 71) % 840)));
+        render::Compositor chosen{rt::options(false, true)}, full{rt::options(false, false)};
+        chosen.setTarget(k.w, k.h);
+        full.setTarget(k.w, k.h);
         chosen.render(*root);
         full.render(*root);
-        EXPECT_TRUE(samePixels(chosen.image(), full.image())) << "frame " << f;
+        for (int f = 0; f < 4; ++f) {
+            for (auto* fl : flakes) fl->setY(fl->y() + 3);
+            chosen.render(*root);
+            full.render(*root);
+            EXPECT_TRUE(samePixels(chosen.image(), full.image())) << "frame " << f;
+            if (!k.whole) {
+                EXPECT_LT(chosen.stats().damagedPixels, long(k.w) * k.h / 10) << "frame " << f;
+            }
+        }
+        EXPECT_EQ(chosen.stats().fullByCost, k.whole ? 4 : 0);
+        // One small change stays a rectangle.
+        flakes[0]->setX(flakes[0]->x() + 5);
+        chosen.render(*root);
+        EXPECT_EQ(chosen.stats().fullByCost, k.whole ? 4 : 0);
+        EXPECT_LT(chosen.stats().damagedPixels, long(k.w) * k.h / 20);
     }
-    EXPECT_EQ(chosen.stats().fullByCost, 4);
-    flakes[0]->setX(flakes[0]->x() + 5);
-    chosen.render(*root);
-    EXPECT_EQ(chosen.stats().fullByCost, 4);
-    EXPECT_LT(chosen.stats().damagedPixels, 480L * 854 / 20);
 }
 
 TEST(Damage, ManySmallRectanglesMergeToCoverEveryOne) {

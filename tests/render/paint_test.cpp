@@ -1,5 +1,6 @@
 // Painting damaged rectangles straight into the target gives the pixels of the items painted
-// one by one with cairo over the night colour, and leaves the rest of the target alone.
+// one by one with cairo over the night colour (resampled ones within a rounding step), the
+// same pixels a whole repaint gives, and leaves the rest of the target alone.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -99,11 +100,12 @@ TEST(PaintRects, MatchTheItemsPaintedOneByOneInsideTheRectanglesAndLeaveTheRestA
     const render::DamageList damage = {{0, 0, 50, 40}, {100, 30, 60, 90}, {145, 98, 30, 20}, {5, 100, 200, 10}};
     for (Case& c : cases) {
         c.items.insert(c.items.end(), tail.begin(), tail.end());
-        Raster want(200, 150), got(200, 150);
+        Raster want(200, 150), got(200, 150), whole(200, 150);
         paintAll(want, c.items);
         fill(got, 1, 0, 1);
         render::paintRects(got, c.items, damage, kNight);
-        const render::Image w = want.image(), g = got.image();
+        render::paintRects(whole, c.items, {{0, 0, 200, 150}}, kNight);
+        const render::Image w = whole.image(), g = got.image();
         long inside = 0, outside = 0;
         for (int y = 0; y < 150; ++y)
             for (int x = 0; x < 200; ++x) {
@@ -114,9 +116,15 @@ TEST(PaintRects, MatchTheItemsPaintedOneByOneInsideTheRectanglesAndLeaveTheRestA
             }
         EXPECT_EQ(inside, 0) << c.name;
         EXPECT_EQ(outside, 0) << c.name;
-        // Drawn whole, the same as the reference everywhere.
-        render::paintRects(got, c.items, {{0, 0, 200, 150}}, kNight);
-        EXPECT_EQ(render::golden::countDiffering(got.image(), want.image(), 0), 0) << c.name;
+        // Against cairo: plain copies exactly, turned and scaled art within a rounding step.
+        EXPECT_EQ(render::golden::countDiffering(whole.image(), want.image(), 2), 0) << c.name;
+        std::vector<DrawItem> plain;
+        for (const DrawItem& it : c.items)
+            if (it.blit) plain.push_back(it);
+        Raster plainWant(200, 150), plainGot(200, 150);
+        paintAll(plainWant, plain);
+        render::paintRects(plainGot, plain, {{0, 0, 200, 150}}, kNight);
+        EXPECT_EQ(render::golden::countDiffering(plainGot.image(), plainWant.image(), 0), 0) << c.name;
     }
 }
 
