@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <unordered_map>
 
 #include "render/raster.h"
 #include "render/raster_cache.h"
@@ -37,6 +38,63 @@ struct Builder {
     RasterCache& cache;
     DrawList& out;
     PixelRect target;
+    const DrawList* prev = nullptr;  // the last frame's list, built for the same view
+    size_t cursor = 0;               // where in prev.nodes the walk is expected to be
+    std::unordered_map<const scene::Element*, int> prevIndex;  // made on the first miss
+    std::vector<int> open;           // nodes being walked, outermost first
+
+    // A resampled placement of art becomes a copy of a ready raster once it holds still.
+    bool settle(RasterPtr& r, scene::Matrix& im) {
+        RasterPtr p = cache.placed(r, im);
+        if (!p) return false;
+        im = {1, 0, 0, 1, std::floor(im.tx) + p->originX, std::floor(im.ty) + p->originY};
+        r = std::move(p);
+        return true;
+    }
+
+    int prevNode(const scene::Element& e) {
+        if (cursor < prev->nodes.size() && prev->nodes[cursor].element == &e) return static_cast<int>(cursor);
+        if (prevIndex.empty())
+            for (size_t i = 0; i < prev->nodes.size(); ++i) prevIndex.emplace(prev->nodes[i].element, static_cast<int>(i));
+        auto f = prevIndex.find(&e);
+        return f == prevIndex.end() ? -1 : f->second;
+    }
+
+    // The last frame's items and nodes of `e` when nothing in its subtree or above it that
+    // reaches it has changed: copied as they were, the rasters they use kept fresh.
+    bool reuse(const scene::Element& e, const scene::Matrix& m, double parentAlpha, bool clipped, const PixelRect& clip) {
+        const int k = prevNode(e);
+        if (k < 0) return false;
+        const NodeSpan& n = prev->nodes[static_cast<size_t>(k)];
+        cursor = static_cast<size_t>(k) + 1;
+        if (n.innerMask || n.revision != e.subtreeRevision() || !(n.matrix == m) || n.parentAlpha != parentAlpha ||
+            n.clipped != clipped || (clipped && !(n.clip == clip)))
+            return false;
+        const int itemShift = static_cast<int>(out.items.size()) - n.begin;
+        const int nodeShift = static_cast<int>(out.nodes.size()) - k;
+        for (int i = n.begin; i < n.end; ++i) {
+            DrawItem it = prev->items[static_cast<size_t>(i)];
+            cache.touch(*it.image);
+            if (!it.blit && it.slot == Slot::Art && settle(it.image, it.imageMatrix)) {
+                it.blit = true;
+                const PixelRect visible = it.clipped ? target.intersected(it.clip) : target;
+                it.bounds = outerPixels(it.imageMatrix.mapRect({0, 0, double(it.image->width), double(it.image->height)}))
+                                .intersected(visible);
+            }
+            out.items.push_back(std::move(it));
+        }
+        for (int j = k; j < n.nodeEnd; ++j) {
+            NodeSpan c = prev->nodes[static_cast<size_t>(j)];
+            c.begin += itemShift;
+            c.end += itemShift;
+            c.nodeEnd += nodeShift;
+            out.nodes.push_back(c);
+        }
+        if (n.ownMask)
+            for (int o : open) out.nodes[static_cast<size_t>(o)].innerMask = true;
+        cursor = static_cast<size_t>(n.nodeEnd);
+        return true;
+    }
 
     void item(const scene::Element& e, Slot slot, const scene::Matrix& m, double alpha, bool clipped,
               const PixelRect& clip) {
@@ -80,14 +138,7 @@ struct Builder {
                bool clipped, const PixelRect& clip, const PixelRect& visible) {
         bool blit = near(im.a, 1) && near(im.d, 1) && near(im.b, 0) && near(im.c, 0);
         if (blit) im = {1, 0, 0, 1, std::round(im.tx), std::round(im.ty)};
-        // Resampled art that stays put is copied from a placed copy made once.
-        if (!blit && slot == Slot::Art) {
-            if (RasterPtr p = cache.placed(r, im)) {
-                im = {1, 0, 0, 1, std::floor(im.tx) + p->originX, std::floor(im.ty) + p->originY};
-                r = std::move(p);
-                blit = true;
-            }
-        }
+        if (!blit && slot == Slot::Art) blit = settle(r, im);
         PixelRect bounds = outerPixels(im.mapRect({0, 0, double(r->width), double(r->height)}));
         if (!blit) bounds = {bounds.x - 1, bounds.y - 1, bounds.w + 2, bounds.h + 2};  // filter reach
         bounds = bounds.intersected(visible);
@@ -110,7 +161,10 @@ struct Builder {
         if (!e.visible() || e.isMask()) return;
         const double alpha = parentAlpha * std::clamp(e.alpha(), 0.0, 1.0);
         if (alpha < 1.0 / 512) return;
-        if (const scene::Element* mk = e.mask()) {
+        const scene::Element* mk = e.mask();
+        if (mk) {
+            // The mask may live outside the subtree: what is above cannot be copied as it was.
+            for (int o : open) out.nodes[static_cast<size_t>(o)].innerMask = true;
             const PixelRect r = roundPixels(view.matrix().mapRect(mk->bounds(nullptr)));
             clip = clipped ? clip.intersected(r) : r;
             clipped = true;
@@ -118,6 +172,7 @@ struct Builder {
         }
         int node = -1;
         if (!e.children().empty()) {
+            if (prev && reuse(e, m, parentAlpha, clipped, clip)) return;
             node = static_cast<int>(out.nodes.size());
             NodeSpan n;
             n.element = &e;
@@ -127,7 +182,9 @@ struct Builder {
             n.clipped = clipped;
             n.clip = clip;
             n.revision = e.subtreeRevision();
+            n.ownMask = mk != nullptr;
             out.nodes.push_back(n);
+            open.push_back(node);
         }
         if (e.art() && !e.art()->bounds.empty()) item(e, Slot::Art, m, alpha, clipped, clip);
         if (auto* t = e.asText(); t && !t->text().empty())
@@ -136,19 +193,21 @@ struct Builder {
         if (node >= 0) {
             out.nodes[node].end = static_cast<int>(out.items.size());
             out.nodes[node].nodeEnd = static_cast<int>(out.nodes.size());
+            open.pop_back();
         }
     }
 };
 
 }  // namespace
 
-DrawList buildDrawList(const scene::Element& root, const StageView& view, RasterCache& cache, const DrawList* sizes) {
+DrawList buildDrawList(const scene::Element& root, const StageView& view, RasterCache& cache, const DrawList* last) {
     DrawList out;
-    if (sizes) {
-        out.items.reserve(sizes->items.size() + 16);
-        out.nodes.reserve(sizes->nodes.size() + 16);
+    if (last) {
+        out.items.reserve(last->items.size() + 16);
+        out.nodes.reserve(last->nodes.size() + 16);
     }
-    Builder b{view, cache, out, view.target()};
+    Builder b{view, cache, out, view.target(), nullptr, 0, {}, {}};
+    b.prev = last && !last->nodes.empty() ? last : nullptr;
     const PixelRect frame = view.artFrame();
     const bool framed = frame != view.target();  // wider than the art: clip to it
     b.walk(root, view.matrix() * root.globalMatrix(), 1.0, framed, framed ? frame : PixelRect{});

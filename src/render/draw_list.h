@@ -53,6 +53,8 @@ struct NodeSpan {
     bool clipped = false;
     PixelRect clip;          // clip of the ancestors and its own mask
     std::uint64_t revision = 0;
+    bool ownMask = false;    // the element itself is masked
+    bool innerMask = false;  // something below it is: its items may change with the mask
 };
 
 struct DrawList {
@@ -60,9 +62,10 @@ struct DrawList {
     std::vector<NodeSpan> nodes;
 };
 
-// `sizes`, when given, is a list of about the same length (the last frame's): room is made at once.
+// `last`, when given, is the last frame's list of the same root for the same view and cache:
+// subtrees unchanged since then are copied from it instead of walked.
 DrawList buildDrawList(const scene::Element& root, const StageView& view, RasterCache& cache,
-                       const DrawList* sizes = nullptr);
+                       const DrawList* last = nullptr);
 
 // "sky/hill_mc"; an unnamed element shows as "#<child index>", the root as ".".
 std::string elementPath(const scene::Element& e, const scene::Element& root);

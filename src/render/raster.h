@@ -3,6 +3,7 @@
 // Raster pixel (px, py) shows local point ((px + originX) / scale, (py + originY) / scale).
 #include <cairo.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,7 @@ struct Raster {
     double scale = 1;              // raster pixels per local unit
     std::string id;                // readable, for draw-list dumps
     bool opaque = false;           // every pixel fully opaque (see findOpaque)
+    mutable std::uint64_t used = 0;  // the raster cache's frame of last use
 
     Image image() const;
     // The same pixels as a pixman image, for compositing without a cairo context.

@@ -49,14 +49,16 @@ bool RasterCache::makeRoom(long need) {
         const void* key;
     };
     std::vector<Victim> v;
+    // A raster's own stamp counts too: draw lists copied from the last frame touch it.
+    auto last = [](std::uint64_t used, const RasterPtr& r) { return std::max(used, r ? r->used : 0); };
     for (auto& [k, e] : arts_)
-        if (e.used < frame_) v.push_back({e.used, 0, &k});
+        if (last(e.used, e.raster) < frame_) v.push_back({last(e.used, e.raster), 0, &k});
     for (auto& [k, e] : turned_)
-        if (e.used < frame_) v.push_back({e.used, 1, &k});
+        if (last(e.used, e.raster) < frame_) v.push_back({last(e.used, e.raster), 1, &k});
     for (auto& [k, e] : texts_)
-        if (e.used < frame_) v.push_back({e.used, 2, &k});
+        if (last(e.used, e.raster) < frame_) v.push_back({last(e.used, e.raster), 2, &k});
     for (auto& [k, e] : placed_)
-        if (e.used < frame_ && e.raster) v.push_back({e.used, 3, &k});
+        if (e.raster && last(e.used, e.raster) < frame_) v.push_back({last(e.used, e.raster), 3, &k});
     std::sort(v.begin(), v.end(), [](const Victim& a, const Victim& b) { return a.used < b.used; });
     for (const Victim& x : v) {
         if (bytes_ + need <= budget_) break;
@@ -222,6 +224,8 @@ RasterPtr RasterCache::placed(const RasterPtr& source, const scene::Matrix& m) {
     ++placedMade_;
     return e.raster;
 }
+
+void RasterCache::touch(const Raster& r) { r.used = frame_; }
 
 void RasterCache::beginFrame(std::uint64_t frame) {
     frame_ = frame;

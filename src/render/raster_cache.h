@@ -39,6 +39,8 @@ public:
     // floor(ty) + originY) instead of resampling it every frame. nullptr until the same
     // placement was asked for in two frames running, or when the budget has no room.
     RasterPtr placed(const RasterPtr& source, const scene::Matrix& imageMatrix);
+    // Marks a raster got from this cache earlier as used in this frame.
+    void touch(const Raster& r);
     // Stamps later lookups with `frame`; drops the least recently used while over budget.
     void beginFrame(std::uint64_t frame);
     void clear();

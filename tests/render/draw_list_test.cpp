@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "fixtures.h"
 #include "render/raster_cache.h"
@@ -217,6 +218,64 @@ TEST_F(DrawListTest, RasterMemoryStaysWithinTheBudget) {
     list = build(480, 854);
     EXPECT_LE(cache.bytes(), budget);
     EXPECT_EQ(side(list.items[0]), full);
+}
+
+}  // namespace
+
+namespace {
+
+// The list built from the last frame's equals one walked afresh, whatever changed.
+TEST_F(DrawListTest, CopiedSubtreesMatchAFreshWalk) {
+    root->addChild(sprite("bg", boxArt("bg", 480, 854, "#102040")));
+    auto group = [&](const std::string& name, int n) {
+        scene::Element* g = root->addChild(scene::Element::create());
+        g->setName(name);
+        for (int i = 0; i < n; ++i)
+            g->addChild(sprite(name + std::to_string(i), boxArt("b" + name, 20, 20, "#ffcc00"), 30.0 * i, 40));
+        return g;
+    };
+    scene::Element* a = group("a", 3);
+    scene::Element* b = group("b", 2);
+    b->setY(300);
+    scene::Element* inner = b->childAt(0)->addChild(scene::Element::create());
+    inner->addChild(sprite("leaf", boxArt("leaf", 8, 8, "#ffffff"), 3, 3));
+    scene::Element* win = root->addChild(sprite("win", boxArt("win", 25, 30, "#000000"), 25, 330));
+    b->childAt(1)->setMask(win);  // the mask lives outside b
+    const render::StageView view = render::StageView::fit(480, 854);
+    auto same = [](const render::DrawList& x, const render::DrawList& y) {
+        if (x.items.size() != y.items.size()) return false;
+        for (size_t i = 0; i < x.items.size(); ++i)
+            if (x.items[i].element != y.items[i].element || x.items[i].slot != y.items[i].slot ||
+                !x.items[i].sameLook(y.items[i]) || x.items[i].bounds != y.items[i].bounds)
+                return false;
+        return true;
+    };
+    struct Edit {
+        const char* name;
+        std::function<void()> run;
+    } edits[] = {
+        {"nothing", [] {}},
+        {"a child moves", [&] { a->childAt(1)->setX(70); }},
+        {"the mask outside moves", [&] { win->setX(40); }},
+        {"a group fades", [&] { a->setAlpha(0.5); }},
+        {"a child hides", [&] { a->childAt(0)->setVisible(false); }},
+        {"children swap places", [&] { a->setChildIndex(a->childAt(2), 0); }},
+        {"a leaf deep down moves", [&] { inner->childAt(0)->setY(6); }},
+        {"new art", [&] { b->childAt(0)->setArt(boxArt("other", 30, 10, "#00ccff")); }},
+        {"a group moves", [&] { b->setX(12.5); }},
+        {"the mask moves back", [&] { win->setX(25); }},
+    };
+    std::uint64_t frame = 1;
+    cache.beginFrame(frame);
+    render::DrawList last = render::buildDrawList(*root, view, cache);
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.name);
+        cache.beginFrame(++frame);
+        e.run();
+        render::DrawList copied = render::buildDrawList(*root, view, cache, &last);
+        EXPECT_TRUE(same(copied, render::buildDrawList(*root, view, cache)));
+        last = std::move(copied);
+    }
 }
 
 }  // namespace
