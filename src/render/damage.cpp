@@ -82,25 +82,35 @@ std::vector<PixelRect> mergeGroups(const std::vector<PixelRect>& r) {
             if (b.y <= a.bottom() && a.y <= b.bottom()) up[size_t(root(order[j]))] = root(order[i]);
         }
     }
-    std::vector<std::vector<PixelRect>> groups(n);
-    for (size_t i = 0; i < n; ++i) groups[size_t(root(static_cast<int>(i)))].push_back(r[i]);
-    std::vector<PixelRect> out;
-    for (auto& g : groups) {
-        if (g.empty()) continue;
-        if (g.size() == 1) {
-            out.push_back(g[0]);
+    // Each group's rectangles together, then one output per group.
+    for (size_t i = 0; i < n; ++i) order[i] = static_cast<int>(i);
+    std::vector<int> group(n);
+    for (size_t i = 0; i < n; ++i) group[i] = root(static_cast<int>(i));
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return group[size_t(a)] < group[size_t(b)]; });
+    std::vector<PixelRect> out, members;
+    for (size_t i = 0; i < n;) {
+        size_t j = i + 1;
+        while (j < n && group[size_t(order[j])] == group[size_t(order[i])]) ++j;
+        if (j == i + 1) {
+            out.push_back(r[size_t(order[i])]);
+            i = j;
             continue;
         }
-        PixelRect box = g[0];
-        for (const auto& x : g) box = box.united(x);
+        members.clear();
+        PixelRect box = r[size_t(order[i])];
+        for (size_t k = i; k < j; ++k) {
+            members.push_back(r[size_t(order[k])]);
+            box = box.united(members.back());
+        }
         const size_t mark = out.size();
-        appendUnion(g, out);
+        appendUnion(members, out);
         long covered = 0;
-        for (size_t i = mark; i < out.size(); ++i) covered += out[i].area();
+        for (size_t k = mark; k < out.size(); ++k) covered += out[k].area();
         if ((box.area() - covered) * 4 <= box.area()) {  // a quarter or less of the box is waste
             out.resize(mark);
             out.push_back(box);
         }
+        i = j;
     }
     return out;
 }

@@ -189,6 +189,7 @@ RasterPtr RasterCache::placed(const RasterPtr& source, const scene::Matrix& m) {
     const PlacedKey key{source.get(), m.a, m.b, m.c, m.d, fx, fy};
     auto [it, fresh] = placed_.try_emplace(key);
     PlacedEntry& e = it->second;
+    if (fresh) waiting_.push_back(key);
     if (!fresh && e.source.lock() != source) {  // a new raster where a freed one was
         forget(e.raster);
         e = {};
@@ -230,8 +231,14 @@ void RasterCache::touch(const Raster& r) { r.used = frame_; }
 void RasterCache::beginFrame(std::uint64_t frame) {
     frame_ = frame;
     // Placements asked for once and not again are forgotten.
-    for (auto it = placed_.begin(); it != placed_.end();)
-        it = !it->second.raster && it->second.used + 1 < frame_ ? placed_.erase(it) : std::next(it);
+    size_t kept = 0;
+    for (const PlacedKey& k : waiting_) {
+        auto it = placed_.find(k);
+        if (it == placed_.end() || it->second.raster) continue;
+        if (it->second.used + 1 < frame_) placed_.erase(it);
+        else waiting_[kept++] = k;
+    }
+    waiting_.resize(kept);
     makeRoom(0);
 }
 
@@ -241,6 +248,7 @@ void RasterCache::clear() {
     turned_.clear();
     texts_.clear();
     placed_.clear();
+    waiting_.clear();
 }
 
 }  // namespace render

@@ -10,6 +10,7 @@
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <vector>
 
 #include "render/draw_list.h"
 #include "scene/art.h"
@@ -94,6 +95,7 @@ private:
         std::uint64_t used = 0;
     };
     std::unordered_map<PlacedKey, PlacedEntry, PlacedHash> placed_;
+    std::vector<PlacedKey> waiting_;  // placements asked for without a copy yet
     std::uint64_t frame_ = 0;
     double stageScale_ = 0;
     long made_ = 0;
