@@ -40,6 +40,7 @@ struct Builder {
     PixelRect target;
     const DrawList* prev = nullptr;  // the last frame's list, built for the same view
     size_t cursor = 0;               // where in prev.nodes the walk is expected to be
+    size_t itemCursor = 0;           // and in prev.items
     std::unordered_map<const scene::Element*, int> prevIndex;  // made on the first miss
     std::vector<int> open;           // nodes being walked, outermost first
 
@@ -49,6 +50,40 @@ struct Builder {
         if (!p) return false;
         im = {1, 0, 0, 1, std::floor(im.tx) + p->originX, std::floor(im.ty) + p->originY};
         r = std::move(p);
+        return true;
+    }
+
+    // The last frame's item of `e` in `slot`, looked for just ahead of where the walk was.
+    const DrawItem* prevItem(const scene::Element& e, Slot slot) {
+        if (!prev) return nullptr;
+        for (size_t k = itemCursor; k < prev->items.size() && k < itemCursor + 4; ++k)
+            if (prev->items[k].element == &e && prev->items[k].slot == slot) {
+                itemCursor = k + 1;
+                return &prev->items[k];
+            }
+        return nullptr;
+    }
+
+    // Bounds of an item's raster placed by its image matrix, within what is visible.
+    PixelRect boundsOf(const DrawItem& it) const {
+        PixelRect b = outerPixels(it.imageMatrix.mapRect({0, 0, double(it.image->width), double(it.image->height)}));
+        if (!it.blit) b = {b.x - 1, b.y - 1, b.w + 2, b.h + 2};  // filter reach
+        return b.intersected(it.clipped ? target.intersected(it.clip) : target);
+    }
+
+    // An item whose element neither changed nor moved since the last frame is the last
+    // frame's, with this frame's alpha and clip; resampled art that held still is settled.
+    bool repeat(const DrawItem& p, const scene::Element& e, const scene::Matrix& m, double alpha, bool clipped,
+                const PixelRect& clip) {
+        if (p.revision != e.revision() || !(p.matrix == m)) return false;
+        DrawItem it = p;
+        it.alpha = alpha;
+        it.clipped = clipped;
+        it.clip = clipped ? clip : PixelRect{};
+        cache.touch(*it.image);
+        if (!it.blit && it.slot == Slot::Art && settle(it.image, it.imageMatrix)) it.blit = true;
+        if (it.clipped != p.clipped || it.clip != p.clip || it.image != p.image) it.bounds = boundsOf(it);
+        if (!it.bounds.empty()) out.items.push_back(std::move(it));
         return true;
     }
 
@@ -67,6 +102,7 @@ struct Builder {
         if (k < 0) return false;
         const NodeSpan& n = prev->nodes[static_cast<size_t>(k)];
         cursor = static_cast<size_t>(k) + 1;
+        itemCursor = static_cast<size_t>(n.begin);
         if (n.innerMask || n.revision != e.subtreeRevision() || !(n.matrix == m) || n.parentAlpha != parentAlpha ||
             n.clipped != clipped || (clipped && !(n.clip == clip)))
             return false;
@@ -77,11 +113,9 @@ struct Builder {
             cache.touch(*it.image);
             if (!it.blit && it.slot == Slot::Art && settle(it.image, it.imageMatrix)) {
                 it.blit = true;
-                const PixelRect visible = it.clipped ? target.intersected(it.clip) : target;
-                it.bounds = outerPixels(it.imageMatrix.mapRect({0, 0, double(it.image->width), double(it.image->height)}))
-                                .intersected(visible);
+                it.bounds = boundsOf(it);
             }
-            out.items.push_back(std::move(it));
+            if (!it.bounds.empty()) out.items.push_back(std::move(it));
         }
         for (int j = k; j < n.nodeEnd; ++j) {
             NodeSpan c = prev->nodes[static_cast<size_t>(j)];
@@ -93,6 +127,7 @@ struct Builder {
         if (n.ownMask)
             for (int o : open) out.nodes[static_cast<size_t>(o)].innerMask = true;
         cursor = static_cast<size_t>(n.nodeEnd);
+        itemCursor = static_cast<size_t>(n.end);
         return true;
     }
 
@@ -100,6 +135,7 @@ struct Builder {
               const PixelRect& clip) {
         const double ppu = std::max(std::hypot(m.a, m.b), std::hypot(m.c, m.d));
         if (!(ppu > 1e-6) || !std::isfinite(ppu) || std::fabs(m.determinant()) < 1e-12) return;
+        if (const DrawItem* p = prevItem(e, slot); p && repeat(*p, e, m, alpha, clipped, clip)) return;
         const PixelRect visible = clipped ? target.intersected(clip) : target;
         RasterPtr r;
         if (slot == Slot::Art) {
@@ -138,7 +174,7 @@ struct Builder {
                bool clipped, const PixelRect& clip, const PixelRect& visible) {
         bool blit = near(im.a, 1) && near(im.d, 1) && near(im.b, 0) && near(im.c, 0);
         if (blit) im = {1, 0, 0, 1, std::round(im.tx), std::round(im.ty)};
-        if (!blit && slot == Slot::Art) blit = settle(r, im);
+
         PixelRect bounds = outerPixels(im.mapRect({0, 0, double(r->width), double(r->height)}));
         if (!blit) bounds = {bounds.x - 1, bounds.y - 1, bounds.w + 2, bounds.h + 2};  // filter reach
         bounds = bounds.intersected(visible);
@@ -154,6 +190,7 @@ struct Builder {
         it.clipped = clipped;
         if (clipped) it.clip = clip;
         it.bounds = bounds;
+        it.revision = e.revision();
         out.items.push_back(std::move(it));
     }
 
@@ -206,7 +243,7 @@ DrawList buildDrawList(const scene::Element& root, const StageView& view, Raster
         out.items.reserve(last->items.size() + 16);
         out.nodes.reserve(last->nodes.size() + 16);
     }
-    Builder b{view, cache, out, view.target(), nullptr, 0, {}, {}};
+    Builder b{view, cache, out, view.target(), nullptr, 0, 0, {}, {}};
     b.prev = last && !last->nodes.empty() ? last : nullptr;
     const PixelRect frame = view.artFrame();
     const bool framed = frame != view.target();  // wider than the art: clip to it

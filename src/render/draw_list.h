@@ -35,6 +35,7 @@ struct DrawItem {
     bool clipped = false;
     PixelRect clip;             // target pixels; only with `clipped`
     PixelRect bounds;           // target pixels the item may touch (after clip)
+    std::uint64_t revision = 0; // the element's revision when the item was made
 
     // Same pixels on screen (the element may differ).
     bool sameLook(const DrawItem& o) const {

@@ -27,6 +27,7 @@ struct Raster {
     std::string id;                // readable, for draw-list dumps
     bool opaque = false;           // every pixel fully opaque (see findOpaque)
     mutable std::uint64_t used = 0;  // the raster cache's frame of last use
+    const Raster* placedFrom = nullptr;  // a placed copy: the raster it was resampled from
 
     Image image() const;
     // The same pixels as a pixman image, for compositing without a cairo context.

@@ -58,7 +58,7 @@ bool RasterCache::makeRoom(long need) {
     for (auto& [k, e] : texts_)
         if (last(e.used, e.raster) < frame_) v.push_back({last(e.used, e.raster), 2, &k});
     for (auto& [k, e] : placed_)
-        if (e.raster && last(e.used, e.raster) < frame_) v.push_back({last(e.used, e.raster), 3, &k});
+        if (last(e.used, e.raster) < frame_) v.push_back({last(e.used, e.raster), 3, &k});
     std::sort(v.begin(), v.end(), [](const Victim& a, const Victim& b) { return a.used < b.used; });
     for (const Victim& x : v) {
         if (bytes_ + need <= budget_) break;
@@ -189,28 +189,28 @@ RasterPtr RasterCache::placed(const RasterPtr& source, const scene::Matrix& m) {
     const PlacedKey key{source.get(), m.a, m.b, m.c, m.d, fx, fy};
     auto [it, fresh] = placed_.try_emplace(key);
     PlacedEntry& e = it->second;
-    if (fresh) waiting_.push_back(key);
     if (!fresh && e.source.lock() != source) {  // a new raster where a freed one was
         forget(e.raster);
         e = {};
-        fresh = true;
     }
-    const bool runningOn = !fresh && e.used + 1 >= frame_;
     e.used = frame_;
-    if (fresh) e.source = source;
-    if (e.raster || !runningOn) return e.raster;
+    e.source = source;
+    if (e.raster) return e.raster;
     // The placement on a grid of its own, whole pixels from the target's: the same samples.
     const scene::Matrix local{m.a, m.b, m.c, m.d, fx, fy};
     const scene::Rect area = local.mapRect({0, 0, double(source->width), double(source->height)});
     const int x0 = scene::saturateInt(std::floor(area.x)) - 1, y0 = scene::saturateInt(std::floor(area.y)) - 1;
     const int w = scene::saturateInt(std::ceil(area.right())) + 1 - x0, h = scene::saturateInt(std::ceil(area.bottom())) + 1 - y0;
-    if (w <= 0 || h <= 0 || w > Raster::kMaxSide || h > Raster::kMaxSide) return nullptr;
-    if (!makeRoom(4L * w * h)) return nullptr;
+    if (w <= 0 || h <= 0 || w > Raster::kMaxSide || h > Raster::kMaxSide || !makeRoom(4L * w * h)) {
+        placed_.erase(it);
+        return nullptr;
+    }
     auto r = std::make_shared<Raster>(w, h);
     r->originX = x0;
     r->originY = y0;
     r->scale = source->scale;
     r->id = source->id;
+    r->placedFrom = source.get();
     cairo_t* cr = cairo_create(r->surface);
     cairo_translate(cr, -x0, -y0);
     cairo_matrix_t cm{local.a, local.b, local.c, local.d, local.tx, local.ty};
@@ -230,15 +230,6 @@ void RasterCache::touch(const Raster& r) { r.used = frame_; }
 
 void RasterCache::beginFrame(std::uint64_t frame) {
     frame_ = frame;
-    // Placements asked for once and not again are forgotten.
-    size_t kept = 0;
-    for (const PlacedKey& k : waiting_) {
-        auto it = placed_.find(k);
-        if (it == placed_.end() || it->second.raster) continue;
-        if (it->second.used + 1 < frame_) placed_.erase(it);
-        else waiting_[kept++] = k;
-    }
-    waiting_.resize(kept);
     makeRoom(0);
 }
 
@@ -248,7 +239,6 @@ void RasterCache::clear() {
     turned_.clear();
     texts_.clear();
     placed_.clear();
-    waiting_.clear();
 }
 
 }  // namespace render

@@ -37,8 +37,8 @@ public:
     RasterPtr text(const std::string& text, const scene::TextStyle& style, int bucket, double stageScale);
     // `source` resampled by `imageMatrix` (raster pixels -> target pixels) onto the target's
     // pixel grid, for art that stays where it is: a raster to copy at (floor(tx) + originX,
-    // floor(ty) + originY) instead of resampling it every frame. nullptr until the same
-    // placement was asked for in two frames running, or when the budget has no room.
+    // floor(ty) + originY) instead of resampling it every frame; made on the first call,
+    // nullptr when the budget has no room.
     RasterPtr placed(const RasterPtr& source, const scene::Matrix& imageMatrix);
     // Marks a raster got from this cache earlier as used in this frame.
     void touch(const Raster& r);
@@ -91,11 +91,10 @@ private:
     };
     struct PlacedEntry {
         std::weak_ptr<const Raster> source;  // the key's address is that raster's while it lives
-        RasterPtr raster;  // null while only asked for once
+        RasterPtr raster;
         std::uint64_t used = 0;
     };
     std::unordered_map<PlacedKey, PlacedEntry, PlacedHash> placed_;
-    std::vector<PlacedKey> waiting_;  // placements asked for without a copy yet
     std::uint64_t frame_ = 0;
     double stageScale_ = 0;
     long made_ = 0;
