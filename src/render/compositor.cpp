@@ -74,6 +74,7 @@ struct Compositor::Impl {
         stats.layersBuilt = layers.built();
         stats.rasterised = rasters.rasterised();
         stats.turnedCopies = rasters.turnedCopies();
+        stats.placedCopies = rasters.placedCopies();
         stats.rasterBytes = rasters.bytes();
         stats.damagedPixels = 0;
         for (const auto& r : damage) stats.damagedPixels += r.area();

@@ -39,6 +39,7 @@ struct CompositorStats {
     long layersBuilt = 0;      // layer images made so far
     long rasterised = 0;       // art and text rasters made so far, turned copies included
     long turnedCopies = 0;     // of those, resampled turns of an upright raster (no drawing)
+    long placedCopies = 0;     // resampled art kept ready on the target's grid while it holds still
     long rasterBytes = 0;      // pixels the raster cache holds
     long damagedPixels = 0;    // area redrawn in the last frame
     long fullByCost = 0;       // frames drawn in full because that cost less than their damage

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <stdexcept>
+#include <vector>
 
 #include "fixtures.h"
 #include "render/damage.h"
@@ -248,6 +250,40 @@ TEST(Damage, ScatteredDamageUnderDeepArtIsDrawnInFullOnlyWhenThatCostsLess) {
         EXPECT_EQ(chosen.stats().fullByCost, k.whole ? 4 : 0);
         EXPECT_LT(chosen.stats().damagedPixels, long(k.w) * k.h / 20);
     }
+}
+
+// Scaled art that holds still is copied from a copy placed once, which looks like the art
+// resampled; once it moves again it is resampled again.
+TEST(Damage, StillScaledArtIsCopiedFromAPlacedCopyThatLooksTheSame) {
+    scene::ElementPtr root = scene::Element::create();
+    root->addChild(rt::sprite("sky", rt::boxArt("sky", 480, 854, "#1a2660")));
+    scene::Element* moon = root->addChild(rt::sprite("moon", rt::discArt("moon", 40, "#fff6d0", "#c0b080"), 200.3, 150.6));
+    moon->setScale(1.37);
+    scene::Element* other = root->addChild(rt::sprite("other", rt::boxArt("o", 10, 10, "#ffffff"), 20, 700));
+    render::Compositor c{rt::options(false, true)};
+    c.setTarget(480, 854);
+    c.render(*root);
+    auto moonItem = [&]() -> const render::DrawItem& {
+        for (const auto& it : c.drawList().items)
+            if (it.element == moon) return it;
+        throw std::runtime_error("no moon");
+    };
+    EXPECT_FALSE(moonItem().blit);
+    const render::Image first = c.image();
+    const std::vector<std::uint32_t> kept(first.pixels, first.pixels + size_t(first.stride / 4) * first.height);
+    render::Image resampled = first;
+    resampled.pixels = kept.data();
+    for (double x : {21, 20, 21, 20}) {  // frames go on elsewhere and end as they began
+        other->setX(x);
+        c.render(*root);
+    }
+    EXPECT_TRUE(moonItem().blit);
+    EXPECT_EQ(c.stats().placedCopies, 1);
+    EXPECT_EQ(render::golden::countDiffering(c.image(), resampled, 1), 0);
+    moon->setY(160.2);
+    c.render(*root);
+    EXPECT_FALSE(moonItem().blit);
+    EXPECT_EQ(c.stats().placedCopies, 1);
 }
 
 TEST(Damage, ManySmallRectanglesMergeToCoverEveryOne) {
