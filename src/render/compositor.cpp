@@ -26,6 +26,9 @@ struct Compositor::Impl {
     std::uint64_t frame = 0;
     CompositorStats stats;
     PaintPlan plan, wholePlan;
+    void* external = nullptr;  // the caller's pixels the target draws into, if any
+
+    void retarget(int width, int height, std::unique_ptr<Raster> t);
 
 
     DamageList frameOf(const scene::Element& root, bool full) {
@@ -90,15 +93,26 @@ Compositor::Compositor(CompositorOptions options) : impl_(std::make_unique<Impl>
 Compositor::~Compositor() = default;
 
 void Compositor::setTarget(int width, int height) {
-    if (width == impl_->view.width && height == impl_->view.height && impl_->target) return;
-    impl_->view = StageView::fit(width, height);
-    impl_->target.reset();
-    if (width > 0 && height > 0) impl_->target = std::make_unique<Raster>(width, height);
+    if (width == impl_->view.width && height == impl_->view.height && impl_->target && !impl_->external) return;
+    impl_->external = nullptr;
+    impl_->retarget(width, height, width > 0 && height > 0 ? std::make_unique<Raster>(width, height) : nullptr);
+}
+
+void Compositor::setTarget(int width, int height, void* pixels, int stride) {
+    if (width == impl_->view.width && height == impl_->view.height && impl_->target && impl_->external == pixels) return;
+    impl_->external = pixels;
+    impl_->retarget(width, height,
+                    width > 0 && height > 0 && pixels ? std::make_unique<Raster>(width, height, pixels, stride) : nullptr);
+}
+
+void Compositor::Impl::retarget(int width, int height, std::unique_ptr<Raster> t) {
+    view = StageView::fit(width, height);
+    target = std::move(t);
     // The scene's rasters grow with the target's area: room for several frames' worth.
-    impl_->rasters.setBudget(std::max(RasterCache::kDefaultBudget, 12L * width * height * 4));
-    impl_->last = {};
-    impl_->layers.clear();
-    impl_->needFull = true;
+    rasters.setBudget(std::max(RasterCache::kDefaultBudget, 12L * width * height * 4));
+    last = {};
+    layers.clear();
+    needFull = true;
 }
 
 const StageView& Compositor::view() const { return impl_->view; }

@@ -54,6 +54,10 @@ public:
 
     // Target size in pixels; a change redraws everything on the next frame.
     void setTarget(int width, int height);
+    // The same, drawing straight into pixels the caller owns (32-bit, the top byte alpha or
+    // unused, native order; `stride` bytes a row), such as a window's surface. They must stay
+    // valid until the next setTarget.
+    void setTarget(int width, int height, void* pixels, int stride);
     const StageView& view() const;
     void setOptions(const CompositorOptions& o);  // takes effect with a full redraw
     const CompositorOptions& options() const;

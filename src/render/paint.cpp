@@ -93,8 +93,8 @@ bool covers(const DrawItem& it, const PixelRect& r) {
 
 void planPaint(const std::vector<DrawItem>& items, const DamageList& damage, const PixelRect& target, PaintPlan& plan) {
     // Fitted to pixman on this machine: a plain copy about 1 ns a pixel, a resampled one
-    // 3.5 times that, and each composite call about as much as 100 copied pixels.
-    constexpr double kResampled = 3.5, kCall = 100;
+    // 3.5 times that; a call costs about as much as 100 copied pixels, 300 when resampled.
+    constexpr double kResampled = 3.5, kCall = 100, kResampledCall = 300;
     plan.rects.resize(damage.size());
     size_t n = 0;
     for (const PixelRect& r0 : damage) {
@@ -125,7 +125,7 @@ void planPaint(const std::vector<DrawItem>& items, const DamageList& damage, con
             if (pr.rect.y >= it.bounds.bottom()) break;
             const long a = it.bounds.intersected(pr.rect).area();
             if (a <= 0) continue;
-            const double c = kCall + static_cast<double>(a) * (it.blit ? 1 : kResampled);
+            const double c = it.blit ? kCall + static_cast<double>(a) : kResampledCall + static_cast<double>(a) * kResampled;
             if (covers(it, pr.rect)) {  // nothing under it shows
                 pr.cover = static_cast<int>(k);
                 pr.items.clear();

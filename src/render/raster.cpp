@@ -11,6 +11,11 @@ Raster::Raster(int w, int h) : width(std::clamp(w, 1, kMaxSide)), height(std::cl
     surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
 }
 
+Raster::Raster(int w, int h, void* pixels, int stride) : width(std::max(w, 1)), height(std::max(h, 1)) {
+    surface = cairo_image_surface_create_for_data(static_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32, width, height,
+                                                  stride);
+}
+
 Raster::~Raster() {
     if (pixman_) pixman_image_unref(pixman_);
     cairo_surface_destroy(surface);

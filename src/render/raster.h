@@ -16,6 +16,9 @@ namespace render {
 struct Raster {
     static constexpr int kMaxSide = 8192;
     Raster(int w, int h);
+    // Over pixels the caller owns (32-bit, alpha in the top byte, native order); they must
+    // outlive the raster.
+    Raster(int w, int h, void* pixels, int stride);
     ~Raster();
     Raster(const Raster&) = delete;
     Raster& operator=(const Raster&) = delete;

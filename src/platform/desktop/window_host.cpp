@@ -131,10 +131,19 @@ bool WindowHost::open() {
     return true;
 }
 
+// A window surface laid out as the compositor's frame (32-bit, native order, with or without
+// its alpha byte) is drawn into directly: presenting then copies nothing.
+static bool drawsInto(const SDL_Surface* s) {
+    return s && !SDL_MUSTLOCK(s) &&
+           (s->format->format == SDL_PIXELFORMAT_ARGB8888 || s->format->format == SDL_PIXELFORMAT_RGB888);
+}
+
 void WindowHost::resize() {
     SDL_Surface* s = SDL_GetWindowSurface(window_);
     if (!s) return;
-    compositor_.setTarget(s->w, s->h);
+    target_ = drawsInto(s) ? s->pixels : nullptr;
+    if (target_) compositor_.setTarget(s->w, s->h, s->pixels, s->pitch);
+    else compositor_.setTarget(s->w, s->h);
     stage_.setShown(compositor_.view().visibleStage());
     needFull_ = true;
 }
@@ -233,15 +242,24 @@ void WindowHost::frame() {
 void WindowHost::present(const render::DamageList& damage) {
     SDL_Surface* s = SDL_GetWindowSurface(window_);
     if (!s) return;
+    if (target_ != (drawsInto(s) ? s->pixels : nullptr)) {  // the surface was made anew: draw it whole
+        resize();
+        return;
+    }
     render::Image img = compositor_.image();
     std::vector<SDL_Rect> rects;
     // The frame is opaque 32-bit ARGB in native order: a window surface of the same layout
     // (with or without its alpha byte) takes the rows as they are.
     const bool same = s->format->format == SDL_PIXELFORMAT_ARGB8888 || s->format->format == SDL_PIXELFORMAT_RGB888;
+    const bool direct = target_ != nullptr;
     SDL_LockSurface(s);
     for (const auto& r0 : damage) {
         render::PixelRect r = r0.intersected({0, 0, std::min(img.width, s->w), std::min(img.height, s->h)});
         if (r.empty()) continue;
+        if (direct) {
+            rects.push_back({r.x, r.y, r.w, r.h});
+            continue;
+        }
         const auto* src = reinterpret_cast<const std::uint8_t*>(img.pixels) + static_cast<long>(r.y) * img.stride + r.x * 4;
         auto* dst = static_cast<std::uint8_t*>(s->pixels) + static_cast<long>(r.y) * s->pitch + r.x * s->format->BytesPerPixel;
         if (same) {

@@ -88,6 +88,7 @@ private:
     Random random_;
     PackageSceneLoader loader_;
     render::Compositor compositor_;
+    void* target_ = nullptr;  // the window surface's pixels the compositor draws into, if it does
     MixerSound sound_;
     DesktopUrlOpener urls_;
     DirectoryPackage package_;
