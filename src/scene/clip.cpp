@@ -104,7 +104,7 @@ void Clip::start() {
 }
 
 void Clip::advance(std::uint64_t tick) {
-    auto self = hold(this);
+    // Called in a tick's walk only: `this` outlives it even if an action takes it out.
     if (bornTick_ != tick && playing_ && frames_ > 1) arrive(frame_ == frames_ ? 1 : frame_ + 1);
     advanceChildren(*this, tick);
 }
@@ -112,14 +112,15 @@ void Clip::advance(std::uint64_t tick) {
 void Clip::advanceChildren(Element& e, std::uint64_t tick) {
     const auto& children = e.children();
     if (children.empty()) return;
-    // The children are held for the walk (actions may remove them) on one stack shared by
-    // every level, so a tick allocates nothing once the stack has grown.
-    static std::vector<ElementPtr> held;
+    // The children as they were, on one stack shared by every level (a tick allocates
+    // nothing once it has grown); what actions take out stays alive until the walk ends.
+    const Element::WalkScope walk;
+    static std::vector<Element*> held;
     const size_t base = held.size();
-    held.insert(held.end(), children.begin(), children.end());
+    for (const auto& c : children) held.push_back(c.get());
     const size_t end = held.size();
     for (size_t i = base; i < end; ++i) {
-        Element* c = held[i].get();  // stays alive: `held` owns it, wherever its slot moves
+        Element* c = held[i];
         if (c->parent() != &e) continue;  // removed by an earlier sibling's action
         if (Clip* cc = c->asClip()) cc->advance(tick);
         else advanceChildren(*c, tick);
@@ -128,7 +129,8 @@ void Clip::advanceChildren(Element& e, std::uint64_t tick) {
 }
 
 void Clip::arrive(int frame) {
-    auto self = hold(this);
+    // An action may take this clip out of the tree; in a tick's walk it stays alive anyway.
+    const ElementPtr self = Element::WalkScope::active() ? nullptr : hold(this);
     // The frame number draws nothing itself: what the frame shows changes through the
     // children it adds, removes or moves, and those mark themselves.
     frame_ = frame;
@@ -144,9 +146,17 @@ void Clip::arrive(int frame) {
         return;
     }
     int next = frame;
+    const FrameActions& registry = frameActions();
     while (next) {
         pendingArrival_ = 0;
-        if (const FrameAction* a = className_.empty() ? nullptr : frameActions().find(className_, next)) {
+        if (actionsVersion_ != registry.version()) {
+            actions_ = className_.empty() ? nullptr : registry.actionsOf(className_);
+            actionsVersion_ = registry.version();
+        }
+        const FrameAction* a = nullptr;
+        if (actions_)
+            if (auto f = actions_->find(next); f != actions_->end()) a = &f->second;
+        if (a) {
             FrameAction act = *a;  // the registry may change while it runs
             inAction_ = true;
             act(*this);

@@ -11,6 +11,9 @@
 // arrival at a frame, by play or by jump. A jump to the frame already shown is not an
 // arrival. A jump made while the clip's own action runs does not re-enter: the
 // target's action runs when the running one returns.
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,7 +36,10 @@ public:
     static std::shared_ptr<Clip> createEmpty(int frames = 1) { return std::make_shared<Clip>(frames); }
 
     const std::string& className() const { return className_; }
-    void setClassName(std::string c) { className_ = std::move(c); }
+    void setClassName(std::string c) {
+        className_ = std::move(c);
+        actionsVersion_ = 0;
+    }
     const SymbolDef* definition() const { return def_.get(); }
 
     int currentFrame() const { return frame_; }
@@ -78,6 +84,9 @@ private:
     SymbolPtr def_;
     std::shared_ptr<const Library> lib_;
     std::string className_;
+    // The registry's table for the class, looked up again when the registry changes.
+    const std::map<int, std::function<void(Clip&)>>* actions_ = nullptr;
+    std::uint64_t actionsVersion_ = 0;
     int frames_ = 1;
     int frame_ = 1;
     bool playing_ = true;

@@ -52,6 +52,25 @@ Element::~Element() {
 }
 
 long Element::liveCount() { return g_live; }
+
+namespace {
+int g_walks = 0;
+std::vector<ElementPtr>& removedInWalk() {
+    static std::vector<ElementPtr> v;
+    return v;
+}
+}  // namespace
+
+Element::WalkScope::WalkScope() { ++g_walks; }
+
+Element::WalkScope::~WalkScope() {
+    if (--g_walks > 0) return;
+    // Destroyed here, outside the walk; what their destructors take out goes at once.
+    std::vector<ElementPtr> done;
+    done.swap(removedInWalk());
+}
+
+bool Element::WalkScope::active() { return g_walks > 0; }
 std::uint64_t Element::globalRevision() { return g_rev; }
 
 void Element::markChanged() {
@@ -149,6 +168,7 @@ ElementPtr Element::removeChild(Element* c) {
     ElementPtr keep = children_[static_cast<size_t>(i)];
     children_.erase(children_.begin() + i);
     keep->parent_ = nullptr;
+    if (g_walks > 0) removedInWalk().push_back(keep);
     return keep;
 }
 

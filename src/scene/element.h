@@ -162,6 +162,17 @@ public:
     // Number of elements alive (leak checks).
     static long liveCount();
 
+    // While a walk over the tree holds plain pointers (the tick's), elements taken out of
+    // the tree stay alive until the outermost walk ends. Walks nest.
+    class WalkScope {
+    public:
+        WalkScope();
+        ~WalkScope();
+        WalkScope(const WalkScope&) = delete;
+        WalkScope& operator=(const WalkScope&) = delete;
+        static bool active();
+    };
+
 protected:
     friend class Clip;
     friend class Stage;

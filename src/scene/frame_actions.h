@@ -1,9 +1,10 @@
 #pragma once
 // Behaviour code bound to clip class names: an action per (class, frame).
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
-#include <utility>
+#include <unordered_map>
 
 namespace scene {
 
@@ -13,13 +14,21 @@ using FrameAction = std::function<void(Clip&)>;
 
 class FrameActions {
 public:
+    using ByFrame = std::map<int, FrameAction>;
     void add(const std::string& className, int frame, FrameAction a);
     const FrameAction* find(const std::string& className, int frame) const;
     bool hasClass(const std::string& className) const;
-    void clear() { actions_.clear(); }
+    // One class's actions (nullptr: none), valid while version() stays the same.
+    const ByFrame* actionsOf(const std::string& className) const;
+    std::uint64_t version() const { return version_; }
+    void clear() {
+        actions_.clear();
+        ++version_;
+    }
 
 private:
-    std::map<std::pair<std::string, int>, FrameAction> actions_;
+    std::unordered_map<std::string, ByFrame> actions_;
+    std::uint64_t version_ = 1;
 };
 
 // The process-wide registry the clips consult.
