@@ -113,3 +113,47 @@ TEST_F(FrameActionTest, TimelineSoundsStartOnArrival) {
 }
 
 }  // namespace
+
+namespace {
+
+// An action in a tick may take itself and later siblings out of the tree: those are not
+// advanced, and what nothing else holds is destroyed once the tick's walk ends.
+TEST_F(FrameActionTest, AnActionMayTakeItselfAndLaterSiblingsOutDuringATick) {
+    std::weak_ptr<Clip> first, third;
+    std::vector<std::string> reached;
+    frameActions().add("starClass", 2, [&](Clip& c) {
+        reached.push_back(c.name() + "@2");
+        if (c.name() != "first") return;
+        if (auto t = third.lock()) t->removeFromParent();
+        c.removeFromParent();
+        EXPECT_FALSE(first.expired());  // still walked past: alive until the walk ends
+    });
+    const long before = Element::liveCount();
+    {
+        auto a = make("star"), b = make("star"), c = make("star");
+        a->setName("first");
+        b->setName("second");
+        c->setName("third");
+        first = a;
+        third = c;
+    }
+    stage.tick();
+    EXPECT_EQ(reached, (std::vector<std::string>{"first@2", "second@2"}));
+    EXPECT_TRUE(first.expired());
+    EXPECT_TRUE(third.expired());
+    EXPECT_EQ(Element::liveCount(), before + 1);  // the second, still in the tree
+}
+
+// Actions registered while clips run are found at the next arrival.
+TEST_F(FrameActionTest, AnActionAddedLaterRunsAtTheNextArrival) {
+    record(2);
+    auto c = make("star");
+    stage.tick();
+    record(3);
+    stage.tick();
+    frameActions().clear();
+    stage.tick();
+    EXPECT_EQ(log, (std::vector<std::string>{"2@2", "3@3"}));
+}
+
+}  // namespace
