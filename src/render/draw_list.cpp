@@ -172,9 +172,8 @@ struct Builder {
 
     void place(const scene::Element& e, Slot slot, const scene::Matrix& m, scene::Matrix im, RasterPtr r, double alpha,
                bool clipped, const PixelRect& clip, const PixelRect& visible) {
-        bool blit = near(im.a, 1) && near(im.d, 1) && near(im.b, 0) && near(im.c, 0);
+        const bool blit = near(im.a, 1) && near(im.d, 1) && near(im.b, 0) && near(im.c, 0);
         if (blit) im = {1, 0, 0, 1, std::round(im.tx), std::round(im.ty)};
-
         PixelRect bounds = outerPixels(im.mapRect({0, 0, double(r->width), double(r->height)}));
         if (!blit) bounds = {bounds.x - 1, bounds.y - 1, bounds.w + 2, bounds.h + 2};  // filter reach
         bounds = bounds.intersected(visible);
