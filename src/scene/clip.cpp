@@ -63,7 +63,10 @@ int Clip::labelFrame(const std::string& label) const {
     return it == def_->labels.end() ? 0 : it->second;
 }
 
-void Clip::play() { playing_ = true; }
+void Clip::play() {
+    if (!playing_) wakeTimeline();
+    playing_ = true;
+}
 void Clip::stop() { playing_ = false; }
 
 void Clip::gotoAndStop(int frame) {
@@ -73,6 +76,7 @@ void Clip::gotoAndStop(int frame) {
 }
 
 void Clip::gotoAndPlay(int frame) {
+    if (!playing_) wakeTimeline();
     playing_ = true;
     frame = std::clamp(frame, 1, frames_);
     if (frame != frame_) arrive(frame);
@@ -103,15 +107,16 @@ void Clip::start() {
     arrive(1);
 }
 
-void Clip::advance(std::uint64_t tick) {
+bool Clip::advance(std::uint64_t tick) {
     // Called in a tick's walk only: `this` outlives it even if an action takes it out.
     if (bornTick_ != tick && playing_ && frames_ > 1) arrive(frame_ == frames_ ? 1 : frame_ + 1);
-    advanceChildren(*this, tick);
+    const bool below = advanceChildren(*this, tick);
+    return below || (playing_ && frames_ > 1);
 }
 
-void Clip::advanceChildren(Element& e, std::uint64_t tick) {
+bool Clip::advanceChildren(Element& e, std::uint64_t tick) {
     const auto& children = e.children();
-    if (children.empty()) return;
+    if (children.empty()) return false;
     // The children as they were, on one stack shared by every level (a tick allocates
     // nothing once it has grown); what actions take out stays alive until the walk ends.
     const Element::WalkScope walk;
@@ -119,13 +124,19 @@ void Clip::advanceChildren(Element& e, std::uint64_t tick) {
     const size_t base = held.size();
     for (const auto& c : children) held.push_back(c.get());
     const size_t end = held.size();
+    bool any = false;
     for (size_t i = base; i < end; ++i) {
         Element* c = held[i];
         if (c->parent() != &e) continue;  // removed by an earlier sibling's action
-        if (Clip* cc = c->asClip()) cc->advance(tick);
-        else advanceChildren(*c, tick);
+        if (c->quietAt_ == c->timelineRev_) continue;  // nothing plays below, nothing woke it
+        const std::uint64_t rev = c->timelineRev_;  // a wake during the walk keeps it awake
+        Clip* cc = c->asClip();
+        const bool plays = cc ? cc->advance(tick) : advanceChildren(*c, tick);
+        if (plays) any = true;
+        else c->quietAt_ = rev;
     }
     held.resize(base);
+    return any;
 }
 
 void Clip::arrive(int frame) {

@@ -64,10 +64,11 @@ public:
     void nextFrame();
     void prevFrame();
 
-    // One frame of time: a playing clip moves on one frame; then the children.
-    void advance(std::uint64_t tick);
-    // Advances the clips below `e` (any element).
-    static void advanceChildren(Element& e, std::uint64_t tick);
+    // One frame of time: a playing clip moves on one frame; then the children. True when
+    // something in the subtree plays (else it is passed over until woken).
+    bool advance(std::uint64_t tick);
+    // Advances the clips below `e` (any element); true when any of them plays.
+    static bool advanceChildren(Element& e, std::uint64_t tick);
     // The process-wide tick number; clips created during a tick start moving on the next.
     static std::uint64_t s_tick;
     // Runs the first arrival (frame 1) of a clip that was just created.

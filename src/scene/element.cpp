@@ -73,6 +73,15 @@ Element::WalkScope::~WalkScope() {
 bool Element::WalkScope::active() { return g_walks > 0; }
 std::uint64_t Element::globalRevision() { return g_rev; }
 
+namespace {
+std::uint64_t g_timeline = 1;
+}
+
+void Element::wakeTimeline() {
+    const std::uint64_t v = ++g_timeline;
+    for (Element* e = this; e; e = e->parent_) e->timelineRev_ = v;
+}
+
 void Element::markChanged() {
     rev_ = ++g_rev;
     for (Element* e = this; e; e = e->parent_) e->subtreeRev_ = g_rev;
@@ -124,6 +133,7 @@ void Element::attach(ElementPtr c, int index) {
     children_.insert(children_.begin() + index, c);
     c->markChanged();
     markChanged();
+    c->wakeTimeline();
 }
 
 Element* Element::addChild(ElementPtr c) {

@@ -217,6 +217,16 @@ private:
 
     bool registeredTicker_ = false;
     std::uint64_t rev_ = 0, subtreeRev_ = 0;
+
+    // Timeline activity for the tick's walk: `timelineRev_` moves (up to the root) when a
+    // clip below may have started to play; a subtree found with nothing playing at a value
+    // keeps `quietAt_` at it and is passed over until it moves.
+    std::uint64_t timelineRev_ = 1, quietAt_ = 0;
+    friend class Clip;
+
+public:
+    // Something below may play now (a clip told to play, a child added).
+    void wakeTimeline();
 };
 
 }  // namespace scene

@@ -157,3 +157,51 @@ TEST_F(FrameActionTest, AnActionAddedLaterRunsAtTheNextArrival) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tick passes over subtrees where nothing plays; whatever makes a clip below play again
+// (play, a jump that plays, a new child, an action of a clip walked later) is seen at once.
+TEST_F(FrameActionTest, QuietSubtreesWakeWhenAClipBelowPlaysAgain) {
+    scene::Element* group = stage.root().addChild(Element::create());
+    scene::Element* inner = group->addChild(Element::create());
+    auto a = fx::as<Clip>(lib->instantiate("star"));
+    auto b = fx::as<Clip>(lib->instantiate("star"));
+    inner->addChild(a);
+    inner->addChild(b);
+    a->stop();
+    b->stop();
+    for (int i = 0; i < 3; ++i) stage.tick();  // found quiet
+    EXPECT_EQ(a->currentFrame(), 1);
+    a->play();
+    stage.tick();
+    EXPECT_EQ(a->currentFrame(), 2);
+    a->stop();
+    for (int i = 0; i < 3; ++i) stage.tick();
+    b->gotoAndPlay(3);
+    stage.tick();
+    EXPECT_EQ(b->currentFrame(), 4);
+    b->stop();
+    for (int i = 0; i < 3; ++i) stage.tick();
+    auto c = fx::as<Clip>(lib->instantiate("star"));  // plays from its creation
+    inner->addChild(c);
+    stage.tick();
+    EXPECT_EQ(c->currentFrame(), 2);
+    c->stop();
+    // An action of a clip walked after `a` in the same group sets `a` playing and stops
+    // itself: the group, quiet by the end of the walk, was woken during it.
+    auto d = fx::as<Clip>(lib->instantiate("star"));
+    d->setName("waker");
+    group->addChild(d);
+    frameActions().add("starClass", 3, [&](Clip& x) {
+        if (x.name() != "waker") return;
+        a->play();
+        x.stop();
+    });
+    for (int i = 0; i < 3; ++i) stage.tick();  // d reaches 3 and wakes a
+    const int at = a->currentFrame();
+    stage.tick();
+    EXPECT_EQ(a->currentFrame(), at + 1);
+}
+
+}  // namespace
