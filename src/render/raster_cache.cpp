@@ -37,6 +37,22 @@ long rasterBytes(const RasterPtr& r) {
 }
 }  // namespace
 
+namespace {
+// `src`, its pixel (0, 0) put at (atX, atY) and then mapped by `m`, resampled once onto `dst`,
+// whose pixel (0, 0) lies at (dst.originX, dst.originY).
+void resampleOnto(Raster& dst, const Raster& src, const scene::Matrix& m, double atX, double atY) {
+    cairo_t* cr = cairo_create(dst.surface);
+    cairo_translate(cr, -dst.originX, -dst.originY);
+    cairo_matrix_t cm{m.a, m.b, m.c, m.d, m.tx, m.ty};
+    cairo_transform(cr, &cm);
+    cairo_set_source_surface(cr, src.surface, atX, atY);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(dst.surface);
+}
+}  // namespace
+
 void RasterCache::keep(const RasterPtr& r) { bytes_ += rasterBytes(r); }
 void RasterCache::forget(const RasterPtr& r) { bytes_ -= rasterBytes(r); }
 
@@ -137,15 +153,7 @@ RasterPtr RasterCache::turned(const scene::ArtPtr& art, int bucket, double stage
     char t[32];
     std::snprintf(t, sizeof t, "r%.2f", deg);
     r->id = up->id + t;
-    cairo_t* cr = cairo_create(r->surface);
-    cairo_translate(cr, -x0, -y0);
-    cairo_matrix_t cm{rot.a, rot.b, rot.c, rot.d, 0, 0};
-    cairo_transform(cr, &cm);
-    cairo_set_source_surface(cr, up->surface, up->originX, up->originY);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(r->surface);
+    resampleOnto(*r, *up, {rot.a, rot.b, rot.c, rot.d, 0, 0}, up->originX, up->originY);
     e.raster = std::move(r);
     keep(e.raster);
     ++made_;
@@ -211,15 +219,7 @@ RasterPtr RasterCache::placed(const RasterPtr& source, const scene::Matrix& m) {
     r->scale = source->scale;
     r->id = source->id;
     r->placedFrom = source.get();
-    cairo_t* cr = cairo_create(r->surface);
-    cairo_translate(cr, -x0, -y0);
-    cairo_matrix_t cm{local.a, local.b, local.c, local.d, local.tx, local.ty};
-    cairo_transform(cr, &cm);
-    cairo_set_source_surface(cr, source->surface, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(r->surface);
+    resampleOnto(*r, *source, local, 0, 0);
     e.raster = std::move(r);
     keep(e.raster);
     ++placedMade_;
