@@ -42,7 +42,7 @@ public:
     using Done = std::function<void(std::shared_ptr<Sound>)>;  // nullptr: the load failed
     // A streamed music file.
     virtual void loadMusic(const std::string& path, Done done) = 0;
-    // An effect, decoded once.
+    // An effect: PCM played from memory; a compressed file decoded as each channel plays it.
     virtual void loadEffect(const std::string& path, Done done) = 0;
     // A sound clip of the scene asset, by id (timeline sounds).
     virtual void playSceneSound(const std::string& id) = 0;

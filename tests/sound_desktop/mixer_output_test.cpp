@@ -1,13 +1,15 @@
 // What the desktop mixer writes, through SDL's disk audio driver: effects start and stop
-// on short ramps, and their volume is a gain with headroom (2 is twice 1 and cannot clip).
+// on short ramps, their volume is a gain with headroom (2 is twice 1 and cannot clip), and
+// compressed loops decoded as they play sound as the whole decoded file would.
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
-
 
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -106,6 +108,153 @@ TEST(MixerOutput, EffectsRampInAndOutAndTwoIsTwiceOneWithoutClipping) {
     EXPECT_LT(peakOf(s, last - ms / 2, last + 1), atTwo / 4);
     EXPECT_GT(peakOf(s, last - 14 * ms, last - 11 * ms), atTwo / 2);
     fs::remove_all(dir);
+}
+
+// The output goes to a fresh file; `delayMs` per mixed buffer (< 0: real time).
+struct DiskOutput {
+    fs::path dir, out;
+    explicit DiskOutput(const char* name, int delayMs = -1) {
+        dir = fs::temp_directory_path() / (std::string(name) + "_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        out = dir / "out.raw";
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+        if (delayMs >= 0) setenv("SDL_DISKAUDIODELAY", std::to_string(delayMs).c_str(), 1);
+        else unsetenv("SDL_DISKAUDIODELAY");
+    }
+    ~DiskOutput() {
+        unsetenv("SDL_DISKAUDIODELAY");
+        fs::remove_all(dir);
+    }
+};
+
+std::shared_ptr<platform::Sound> loadEffect(platform::desktop::MixerSound& sound, const std::string& path) {
+    std::shared_ptr<platform::Sound> effect;
+    sound.loadEffect(path, [&](std::shared_ptr<platform::Sound> s) { effect = s; });
+    platform::mainQueue().drain();
+    return effect;
+}
+
+// The left channel of the loop as the mixer plays it at volume 1: the file decoded whole,
+// at the gain its headroom leaves.
+std::vector<int> expectedLeft(const std::string& path) {
+    Mix_Chunk* c = Mix_LoadWAV(path.c_str());
+    if (!c) return {};
+    auto* s = reinterpret_cast<const std::int16_t*>(c->abuf);
+    const size_t n = c->alen / 4;
+    int peak = 1;
+    for (size_t i = 0; i < 2 * n; ++i) peak = std::max(peak, std::abs(int(s[i])));
+    const float headroom = std::min(1.0f, 0.4995f / (peak / 32768.0f));
+    const int gi = static_cast<int>(headroom * 32768.0f + 0.5f);
+    std::vector<int> left(n);
+    for (size_t i = 0; i < n; ++i) left[i] = gi == 32768 ? s[2 * i] : std::clamp((s[2 * i] * gi + 16384) >> 15, -32768, 32767);
+    Mix_FreeChunk(c);
+    return left;
+}
+
+// Where `want` (past the 5 ms ramp-in) starts in `got`.
+std::optional<size_t> findStart(const std::vector<int>& got, const std::vector<int>& want) {
+    const size_t skip = 300, span = 2000;
+    if (want.size() < skip + span) return std::nullopt;
+    for (size_t o = 0; o + skip + span <= got.size(); ++o) {
+        size_t k = skip;
+        while (k < skip + span && got[o + k] == want[k]) ++k;
+        if (k == skip + span) return o;
+    }
+    return std::nullopt;
+}
+
+const std::string kFire = std::string(LULLORA_TEST_PACKAGE) + "/music/effect/fire.mp3";
+
+TEST(MixerOutput, CompressedLoopsPlayTheDecodedFilePassAfterPassWithoutAGap) {
+    struct Case {
+        const char* what;
+        double startMs;
+        int passes;  // kLoopForever: stopped after 2.5 passes
+    };
+    const Case cases[] = {{"two passes from 26 s", 26000, 2}, {"forever from the start", 0, platform::kLoopForever}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int> s, ref;
+        int ends = 0;
+        double lengthMs = 0;
+        {
+            DiskOutput disk("lullora_mixer_loop", 1);  // many times faster than real time
+            platform::desktop::MixerSound sound(nullptr);
+            ASSERT_TRUE(sound.open());
+            ref = expectedLeft(kFire);
+            ASSERT_GT(ref.size(), 44100u * 20);
+            auto effect = loadEffect(sound, kFire);
+            ASSERT_NE(effect, nullptr);
+            lengthMs = effect->lengthMs();
+            EXPECT_NEAR(lengthMs, ref.size() / 44.1, 0.05);  // the decoded length, to the frame
+            auto ch = effect->play(c.startMs, c.passes);
+            ch->onEnd = [&] { ++ends; };
+            const auto pass = static_cast<std::uintmax_t>((lengthMs - c.startMs) * 44.1 * 4);
+            const auto deadline = std::chrono::steady_clock::now() + 20s;
+            if (c.passes > 0) {
+                while (!ends && std::chrono::steady_clock::now() < deadline) pump(5ms);
+                EXPECT_FALSE(ch->playing());
+            } else {
+                const auto start = fs::file_size(disk.out);
+                while (fs::file_size(disk.out) < start + pass * 5 / 2 && std::chrono::steady_clock::now() < deadline)
+                    pump(5ms);
+                EXPECT_TRUE(ch->playing());
+                ch->stop();
+            }
+            pump(300ms);
+            s = readLeft(disk.out);
+        }
+        EXPECT_EQ(ends, c.passes > 0 ? 1 : 0);
+        // Each pass is the file from the start position to its end, sample for sample.
+        const size_t from = static_cast<size_t>(std::lround(c.startMs * 44.1));
+        const std::vector<int> pass(ref.begin() + static_cast<long>(from), ref.end());
+        const auto at = findStart(s, pass);
+        ASSERT_TRUE(at.has_value());
+        const size_t compare = c.passes > 0 ? 2 * pass.size() : pass.size() * 9 / 4;
+        ASSERT_GE(s.size(), *at + compare);
+        size_t wrong = 0, firstWrong = 0;
+        for (size_t k = 300; k < compare; ++k) {
+            if (s[*at + k] != pass[k % pass.size()] && !wrong++) firstWrong = k;
+        }
+        EXPECT_EQ(wrong, 0u) << "first at pass " << firstWrong / pass.size() << ", frame " << firstWrong % pass.size();
+        if (c.passes > 0) {
+            EXPECT_LT(peakOf(s, *at + compare, *at + compare + 4410), 2);  // then silence
+        }
+    }
+}
+
+// The mixer drops a channel's effects when it halts, and the end of a halt reaches the main
+// loop late: a channel played again keeps its gain and the stream it reads.
+TEST(MixerOutput, AChannelPlayedAgainKeepsItsGainAndItsStreamWhileItsLastHaltIsPending) {
+    DiskOutput disk("lullora_mixer_reuse");
+    std::vector<int> s;
+    {
+        platform::desktop::MixerSound sound(nullptr);
+        ASSERT_TRUE(sound.open());
+        auto effect = loadEffect(sound, kFire);
+        ASSERT_NE(effect, nullptr);
+        auto first = effect->play(0, platform::kLoopForever);
+        pump(300ms);
+        first->stop();
+        // The channel halts; its end waits on the main loop while the channel plays again.
+        std::this_thread::sleep_for(500ms);
+        auto second = effect->play(0, platform::kLoopForever);
+        std::this_thread::sleep_for(300ms);
+        second->stop();
+        pump(500ms);
+        s = readLeft(disk.out);
+    }
+    size_t last = 0;
+    for (size_t i = 0; i < s.size(); ++i)
+        if (s[i] != 0) last = i;
+    ASSERT_GT(last, 44100u);
+    const size_t ms = 44;
+    // The second stop ramps down like any other: what it still reads was kept for it.
+    const int before = peakOf(s, last - 40 * ms, last - 20 * ms);
+    EXPECT_GT(before, 1000);
+    EXPECT_LT(peakOf(s, last - ms / 2, last + 1), before / 4);
+    EXPECT_GT(peakOf(s, last - 14 * ms, last - 11 * ms), before / 8);
 }
 
 }  // namespace

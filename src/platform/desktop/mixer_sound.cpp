@@ -9,10 +9,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <vector>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
+#include "platform/desktop/loop_stream.h"
 #include "platform/main_queue.h"
 
 namespace platform::desktop {
@@ -29,6 +32,7 @@ struct Slot {
     std::atomic<float> target{1.0f};
     std::atomic<float> startAt{-1.0f};  // >= 0: the next block starts from this gain
     float current = 1.0f;               // audio thread only
+    std::atomic<LoopStream*> source{nullptr};  // a compressed sound decoded as it plays
 };
 std::array<Slot, kChannels> g_slots;
 std::atomic<unsigned> g_musicGeneration{0};
@@ -41,10 +45,17 @@ constexpr int kBufferFrames = 4096;
 // (the halt is checked once per buffer, before the buffer is mixed).
 std::atomic<int> g_stopMs{2 * kRampMs + 200};
 
-// The gain of a channel (audio thread), on signed 16-bit samples.
-void gainEffect(int channel, void* stream, int len, void*) {
+void postEndOfStream(int channel, unsigned generation);
+
+// A channel's sound (audio thread), on signed 16-bit samples: a streamed sound writes its
+// samples over the silent carrier, then the channel's gain applies.
+void channelEffect(int channel, void* stream, int len, void*) {
     if (channel < 0 || channel >= kChannels) return;
     Slot& slot = g_slots[channel];
+    if (LoopStream* source = slot.source.load(std::memory_order_acquire)) {
+        source->fill(static_cast<std::int16_t*>(stream), len / (2 * std::max(1, g_outChannels.load())));
+        if (source->takeEnd()) postEndOfStream(channel, slot.generation.load());
+    }
     const float start = slot.startAt.exchange(-1.0f, std::memory_order_acq_rel);
     if (start >= 0) slot.current = start;
     const float target = slot.target.load(std::memory_order_relaxed);
@@ -115,27 +126,44 @@ double clampVolume(double v, double hi) { return v < 0 ? 0 : std::min(v, hi); }
 
 // ----- channels
 
+// What the mixer reads while a channel plays, beyond the sound itself: the tail chunk of a
+// sound played from an offset, or the stream of a compressed one. Freed once the channel
+// has halted.
+struct Held {
+    Mix_Chunk* tail = nullptr;
+    std::unique_ptr<LoopStream> stream;
+    void free(int channel) {
+        if (tail) Mix_FreeChunk(tail);
+        tail = nullptr;
+        if (!stream) return;
+        LoopStream* mine = stream.get();
+        g_slots[channel].source.compare_exchange_strong(mine, nullptr);
+        stream.reset();
+    }
+};
+
 class MixerSound::EffectChannel : public SoundChannel, public std::enable_shared_from_this<EffectChannel> {
 public:
-    EffectChannel(int channel, unsigned generation, Mix_Chunk* owned, double start, double length, float headroom)
-        : channel_(channel), generation_(generation), owned_(owned), start_(start), length_(length),
-          headroom_(headroom), begun_(SDL_GetTicks64()) {}
-    ~EffectChannel() override { release(); }
+    EffectChannel(const Effect* from, int channel, unsigned generation, Held held, double start, double length,
+                  float headroom)
+        : from_(from), channel_(channel), generation_(generation), held_(std::move(held)), start_(start),
+          length_(length), headroom_(headroom), begun_(SDL_GetTicks64()) {}
+    ~EffectChannel() override { held_.free(channel_); }
     // Ramps to silence, then the mixer halts the channel.
     void stop() override {
         if (!playing_) return;
         playing_ = false;
-        g_slots[channel_].generation.fetch_add(1);  // the finish callback of this halt is stale
+        const unsigned halt = g_slots[channel_].generation.fetch_add(1) + 1;  // this halt's end is stale
         g_slots[channel_].target.store(0.0f);
         Mix_ExpireChannel(channel_, g_stopMs.load());
-        retire();
+        retire(halt);
     }
     // Halts at once (the sound itself is going away).
     void haltNow() {
         if (playing_) g_slots[channel_].generation.fetch_add(1);
         playing_ = false;
         Mix_HaltChannel(channel_);
-        release();
+        held_.free(channel_);
     }
     bool playing() const override { return playing_; }
     double positionMs() const override {
@@ -151,24 +179,20 @@ public:
     void finished(unsigned generation) {
         if (!playing_ || generation != generation_) return;
         playing_ = false;
-        release();
+        held_.free(channel_);
         auto fn = onEnd;  // the handler may replace itself
         if (fn) fn();
     }
-    int channel() const { return channel_; }
+    const Effect* from() const { return from_; }
+    unsigned generation() const { return generation_; }
 
 private:
-    void release() {
-        if (owned_) {
-            Mix_FreeChunk(owned_);
-            owned_ = nullptr;
-        }
-    }
-    // The tail chunk still plays during the ramp: it is freed when the channel has halted.
-    void retire();
+    // What the mixer still reads during the ramp is freed when the channel has halted.
+    void retire(unsigned halt);
+    const Effect* from_;
     int channel_;
     unsigned generation_;
-    Mix_Chunk* owned_;  // the tail of a sound played from an offset
+    Held held_;
     double start_, length_;
     float headroom_;
     Uint64 begun_;
@@ -215,25 +239,49 @@ namespace {
 std::array<std::weak_ptr<MixerSound::EffectChannel>, kChannels> g_effectChannels;
 std::array<std::shared_ptr<MixerSound::EffectChannel>, kChannels> g_keepPlaying;  // unheld channels play on
 std::weak_ptr<MixerSound::MusicChannel> g_musicChannel;
-std::array<Mix_Chunk*, kChannels> g_retired{};  // tails of stopped channels, freed when they halt
-void freeRetired(int channel) {
-    if (g_retired[channel]) Mix_FreeChunk(g_retired[channel]);
-    g_retired[channel] = nullptr;
+// What stopped channels still read, with the generation their halt reports.
+struct Retired {
+    Held held;
+    unsigned halt = 0;
+};
+std::array<Retired, kChannels> g_retired;
+// Frees what a halted channel read; `halt` names the halt (any, when absent).
+void freeRetired(int channel, std::optional<unsigned> halt = std::nullopt) {
+    Retired& r = g_retired[channel];
+    if (!halt || r.halt == *halt) r.held.free(channel);
+}
+// A silent chunk that streamed sounds play over, looping until the channel stops.
+std::vector<Uint8> g_carrierBytes;
+Mix_Chunk* g_carrier = nullptr;
+
+// A streamed sound has played its last pass: the channel halts on the main loop, which
+// delivers its end like any other (unless it was stopped or replaced meanwhile).
+void postEndOfStream(int channel, unsigned generation) {
+    platform::mainQueue().post([channel, generation] {
+        if (g_slots[channel].generation.load() == generation && Mix_Playing(channel)) Mix_HaltChannel(channel);
+    });
 }
 }  // namespace
 
-// A channel that plays nothing (channels are started on the main thread only).
+// A channel that plays nothing (channels are started on the main thread only), with the
+// channel effect in place: the mixer drops a channel's effects whenever it halts.
 int freeChannel() {
     for (int i = 0; i < kChannels; ++i)
-        if (!Mix_Playing(i)) return i;
+        if (!Mix_Playing(i)) {
+            Mix_UnregisterAllEffects(i);
+            Mix_RegisterEffect(i, channelEffect, nullptr, nullptr);
+            return i;
+        }
     return -1;
 }
 
-void MixerSound::EffectChannel::retire() {
-    if (!owned_) return;
+void MixerSound::EffectChannel::retire(unsigned halt) {
+    if (!held_.tail && !held_.stream) return;
+    // A channel halts before it is played again, so what was retired there before is unread.
     freeRetired(channel_);
-    g_retired[channel_] = owned_;
-    owned_ = nullptr;
+    g_retired[channel_].held = std::move(held_);
+    g_retired[channel_].halt = halt;
+    held_ = Held{};
 }
 
 // ----- sounds
@@ -266,48 +314,61 @@ private:
     Mix_Music* music_;
 };
 
+// An effect: PCM decoded into memory, or a compressed file kept as it is and decoded by
+// each channel as it plays (a looped nature sound is a few hundred kilobytes instead of
+// several megabytes).
 class MixerSound::Effect : public Sound {
 public:
     // The gain at volume 1: the whole file, unless it is louder than half of full level.
-    Effect(Mix_Chunk* c, float peak) : chunk_(c), headroom_(std::min(1.0f, 0.4995f / std::max(peak, 1e-6f))) {}
+    Effect(Mix_Chunk* c, float peak) : chunk_(c), headroom_(headroomFor(peak)), lengthMs_(bytesToMs(c->alen)) {}
+    Effect(LoopStream::Bytes bytes, const LoopStream::Measure& m)
+        : bytes_(std::move(bytes)), headroom_(headroomFor(m.peak / 32768.0f)), lengthMs_(framesToMs(m.frames)) {}
     ~Effect() override {
-        // Channels playing this chunk stop before it goes.
-        for (int i = 0; i < kChannels; ++i)
-            if (Mix_GetChunk(i) == chunk_ && Mix_Playing(i)) {
-                if (auto ch = g_effectChannels[i].lock()) ch->haltNow();
-                else Mix_HaltChannel(i);
-            }
-        Mix_FreeChunk(chunk_);
+        // Channels playing this sound stop before it goes.
+        for (int i = 0; i < kChannels; ++i) {
+            auto ch = g_effectChannels[i].lock();
+            if (ch && ch->from() == this && ch->playing()) ch->haltNow();
+            else if (chunk_ && Mix_GetChunk(i) == chunk_ && Mix_Playing(i)) Mix_HaltChannel(i);
+        }
+        if (chunk_) Mix_FreeChunk(chunk_);
     }
-    float headroom() const { return headroom_; }
-    double lengthMs() const override { return bytesToMs(chunk_->alen); }
+    double lengthMs() const override { return lengthMs_; }
     std::shared_ptr<SoundChannel> play(double startMs, int loops) override {
         int freq = 44100, channels = 2;
         Uint16 format = AUDIO_S16SYS;
         Mix_QuerySpec(&freq, &format, &channels);
-        const Uint32 frame = static_cast<Uint32>(channels * 2);
-        Uint32 offset = static_cast<Uint32>(std::max(0.0, startMs) / 1000.0 * freq) * frame;
+        Held held;
         Mix_Chunk* play = chunk_;
-        Mix_Chunk* tail = nullptr;
-        if (offset > 0) {
-            if (offset >= chunk_->alen) offset = chunk_->alen - std::min(chunk_->alen, frame);
-            tail = Mix_QuickLoad_RAW(chunk_->abuf + offset, chunk_->alen - offset);
-            play = tail;
+        int repeats = loops < 1 ? -1 : loops - 1;
+        if (bytes_) {
+            held.stream = LoopStream::open(bytes_, freq, channels, startMs, loops);
+            play = g_carrier;
+            repeats = -1;  // the stream decides when the sound ends
+        } else {
+            const Uint32 frame = static_cast<Uint32>(channels * 2);
+            Uint32 offset = static_cast<Uint32>(std::max(0.0, startMs) / 1000.0 * freq) * frame;
+            if (offset > 0) {
+                if (offset >= chunk_->alen) offset = chunk_->alen - std::min(chunk_->alen, frame);
+                held.tail = Mix_QuickLoad_RAW(chunk_->abuf + offset, chunk_->alen - offset);
+                play = held.tail;
+            }
         }
         // The channel starts from silence: a free one is primed before it starts.
-        const int free = freeChannel();
+        const int free = (play && (!bytes_ || held.stream)) ? freeChannel() : -1;
         if (free >= 0) {
             g_slots[free].startAt.store(0.0f);
             g_slots[free].target.store(headroom_);
+            g_slots[free].source.store(held.stream.get(), std::memory_order_release);
         }
-        const int c = free < 0 ? -1 : Mix_PlayChannel(free, play, loops < 1 ? -1 : loops - 1);
+        const int c = free < 0 ? -1 : Mix_PlayChannel(free, play, repeats);
         if (c < 0 || c >= kChannels) {
-            if (tail) Mix_FreeChunk(tail);
+            if (free >= 0) g_slots[free].source.store(nullptr);
+            if (held.tail) Mix_FreeChunk(held.tail);
             std::fprintf(stderr, "lullora: no free sound channel: %s\n", Mix_GetError());
-            return std::make_shared<EffectChannel>(0, ~0u, nullptr, startMs, lengthMs(), headroom_);
+            return std::make_shared<EffectChannel>(this, 0, ~0u, Held{}, startMs, lengthMs(), headroom_);
         }
         const unsigned gen = g_slots[c].generation.fetch_add(1) + 1;
-        auto ch = std::make_shared<EffectChannel>(c, gen, tail, startMs, lengthMs(), headroom_);
+        auto ch = std::make_shared<EffectChannel>(this, c, gen, std::move(held), startMs, lengthMs(), headroom_);
         ch->setVolume(1);
         g_effectChannels[c] = ch;
         g_keepPlaying[c] = ch;
@@ -315,14 +376,23 @@ public:
     }
 
 private:
+    static float headroomFor(float peak) { return std::min(1.0f, 0.4995f / std::max(peak, 1e-6f)); }
+    static double framesToMs(std::int64_t frames) {
+        int freq = 44100, channels = 2;
+        Uint16 format = AUDIO_S16SYS;
+        Mix_QuerySpec(&freq, &format, &channels);
+        return 1000.0 * static_cast<double>(frames) / std::max(1, freq);
+    }
     static double bytesToMs(Uint32 bytes) {
         int freq = 44100, channels = 2;
         Uint16 format = AUDIO_S16SYS;
         Mix_QuerySpec(&freq, &format, &channels);
-        return 1000.0 * bytes / (double(freq) * channels * 2);
+        return framesToMs(bytes / (channels * 2));
     }
-    Mix_Chunk* chunk_;
+    Mix_Chunk* chunk_ = nullptr;
+    LoopStream::Bytes bytes_;
     float headroom_;
+    double lengthMs_;
 };
 
 // ----- the system
@@ -339,6 +409,8 @@ MixerSound::~MixerSound() {
     for (auto& k : g_keepPlaying) k.reset();
     for (int i = 0; i < kChannels; ++i) freeRetired(i);
     for (auto& [id, c] : sceneChunks_) Mix_FreeChunk(c);
+    if (g_carrier) Mix_FreeChunk(g_carrier);
+    g_carrier = nullptr;
     Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -376,15 +448,17 @@ bool MixerSound::open() {
     g_mixChannels = outChannels;
     g_masterStep.store(1.0f / (0.1f * static_cast<float>(freq)));
     Mix_SetPostMix(masterGainMix, nullptr);
-    for (int i = 0; i < kChannels; ++i) {
-        Mix_Volume(i, MIX_MAX_VOLUME);
-        Mix_RegisterEffect(i, gainEffect, nullptr, nullptr);
-    }
+    for (int i = 0; i < kChannels; ++i) Mix_Volume(i, MIX_MAX_VOLUME);
+    g_carrierBytes.assign(static_cast<std::size_t>(kBufferFrames) * 2 * std::max(1, outChannels), 0);
+    g_carrier = Mix_QuickLoad_RAW(g_carrierBytes.data(), static_cast<Uint32>(g_carrierBytes.size()));
+    // The end of a halt reaches the main loop later: by then the channel may play again,
+    // so only what belongs to that halt is let go.
     g_onChannelEnd = [](int channel, unsigned gen) {
         mainQueue().post([channel, gen] {
             auto ch = g_effectChannels[channel].lock();
-            g_keepPlaying[channel].reset();
-            freeRetired(channel);
+            auto& kept = g_keepPlaying[channel];
+            if (kept && (!kept->playing() || kept->generation() == gen)) kept.reset();
+            freeRetired(channel, gen);
             if (ch) ch->finished(gen);
         });
     };
@@ -406,9 +480,38 @@ void MixerSound::loadMusic(const std::string& path, Done done) {
     mainQueue().post([done = std::move(done), sound] { done(sound); });
 }
 
+namespace {
+
+// MPEG audio: an ID3 tag or a frame sync at the start.
+bool looksCompressed(const std::vector<std::uint8_t>& b) {
+    if (b.size() >= 3 && b[0] == 'I' && b[1] == 'D' && b[2] == '3') return true;
+    return b.size() >= 2 && b[0] == 0xFF && (b[1] & 0xE0) == 0xE0;
+}
+
+std::shared_ptr<const std::vector<std::uint8_t>> readFile(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return nullptr;
+    auto bytes = std::make_shared<std::vector<std::uint8_t>>();
+    std::uint8_t buf[65536];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes->insert(bytes->end(), buf, buf + n);
+    std::fclose(f);
+    return bytes;
+}
+
+}  // namespace
+
 void MixerSound::loadEffect(const std::string& path, Done done) {
     std::shared_ptr<Sound> sound;
-    if (open_)
+    if (open_) {
+        int freq = 44100, channels = 2;
+        Uint16 format = AUDIO_S16SYS;
+        Mix_QuerySpec(&freq, &format, &channels);
+        auto bytes = readFile(path);
+        if (bytes && looksCompressed(*bytes))
+            if (auto m = LoopStream::measure(bytes, freq, channels); m && m->frames > 0)
+                sound = std::make_shared<Effect>(bytes, *m);
+    }
+    if (open_ && !sound)
         if (Mix_Chunk* c = Mix_LoadWAV(path.c_str())) {
             // The loudest sample decides how much gain the sound can take without clipping.
             int peak = 1;
@@ -435,6 +538,7 @@ void MixerSound::playSceneSound(const std::string& id) {
     }
     const int c = freeChannel();
     if (c < 0) return;
+    g_slots[c].source.store(nullptr);
     g_slots[c].generation.fetch_add(1);
     g_slots[c].startAt.store(1.0f);
     g_slots[c].target.store(1.0f);

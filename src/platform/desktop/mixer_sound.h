@@ -1,6 +1,7 @@
 #pragma once
-// Sound on the desktop through SDL2_mixer: one streamed music channel, decoded effect
-// channels with a clip-limited gain above volume 1, and the scene asset's sound clips.
+// Sound on the desktop through SDL2_mixer: one streamed music channel, effect channels
+// (PCM from memory, compressed loops decoded as they play) with a clip-limited gain above
+// volume 1, and the scene asset's sound clips.
 // Ends arrive on the audio thread and are posted to the main loop.
 #include <functional>
 #include <map>
