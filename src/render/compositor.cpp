@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "render/backdrop.h"
 #include "render/damage.h"
 #include "render/draw_list.h"
 #include "render/layers.h"
@@ -19,6 +20,7 @@ struct Compositor::Impl {
     std::unique_ptr<Raster> target;  // the frame
     RasterCache rasters;
     LayerCache layers;
+    Backdrop backdrop;
     DrawList last;               // the last frame's draw list
     bool needFull = true;        // next frame redraws everything
     const scene::Element* lastRoot = nullptr;
@@ -46,6 +48,7 @@ struct Compositor::Impl {
             layers.compose(list, frame, {opt.layers, opt.layerAfterFrames, opt.layerMinItems}, changed);
 
         const PixelRect whole = view.target();
+        backdrop.apply(comp, whole, opt.night, {opt.backdrop, opt.layerAfterFrames, 2});
         full = full || needFull || !opt.damage;
         DamageList damage;
         const PaintPlan* chosen = &plan;
@@ -75,6 +78,8 @@ struct Compositor::Impl {
         stats.composited = static_cast<long>(comp.size());
         stats.layers = layers.inUse();
         stats.layersBuilt = layers.built();
+        stats.backdropDepth = backdrop.depth();
+        stats.backdropsBuilt = backdrop.built();
         stats.rasterised = rasters.rasterised();
         stats.turnedCopies = rasters.turnedCopies();
         stats.placedCopies = rasters.placedCopies();
@@ -112,6 +117,7 @@ void Compositor::Impl::retarget(int width, int height, std::unique_ptr<Raster> t
     rasters.setBudget(std::max(RasterCache::kDefaultBudget, 12L * width * height * 4));
     last = {};
     layers.clear();
+    backdrop.clear();
     needFull = true;
 }
 
@@ -120,6 +126,7 @@ const StageView& Compositor::view() const { return impl_->view; }
 void Compositor::setOptions(const CompositorOptions& o) {
     impl_->opt = o;
     impl_->layers.clear();
+    impl_->backdrop.clear();
     impl_->needFull = true;
 }
 

@@ -7,8 +7,9 @@
 //   render::DamageList d = c.render(stage.root());  // rectangles to present
 //   c.writePng("shot.png");
 //
-// Each frame builds the draw list, keeps static subtrees as flattened layers, and
-// recomposites only the damaged rectangles; a frame where nothing changed does nothing.
+// Each frame builds the draw list, keeps static subtrees as flattened layers and the still
+// bottom of the picture as one backdrop, and recomposites only the damaged rectangles; a
+// frame where nothing changed does nothing.
 // Not thread-safe: one thread renders (the main loop's).
 #include <cstdint>
 #include <memory>
@@ -25,6 +26,7 @@ struct DrawList;
 struct CompositorOptions {
     std::uint32_t night = 0xff0b1030;  // 0xAARRGGBB, shown where no art is
     bool layers = true;                // flatten static subtrees into layer images
+    bool backdrop = true;              // paint the still bottom of the picture once (see Backdrop)
     bool damage = true;                // recomposite only what changed (false: every frame in full)
     bool chooseByCost = true;          // with damage: redraw in full when that paints less
     int layerAfterFrames = 10;         // a subtree unchanged this many frames ...
@@ -37,6 +39,8 @@ struct CompositorStats {
     long composited = 0;       // images composited in the last frame's full list (layers count once)
     long layers = 0;           // layers in use
     long layersBuilt = 0;      // layer images made so far
+    long backdropDepth = 0;    // bottom items the backdrop stands for in the last frame (0: none)
+    long backdropsBuilt = 0;   // backdrop images made so far
     long rasterised = 0;       // art and text rasters made so far, turned copies included
     long turnedCopies = 0;     // of those, resampled turns of an upright raster (no drawing)
     long placedCopies = 0;     // resampled art kept ready on the target's grid while it holds still

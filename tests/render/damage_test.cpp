@@ -205,6 +205,40 @@ TEST(Damage, LayerWhoseItemsChangeFromOutsideIsDroppedNotRebuiltEachFrame) {
     EXPECT_LE(layered.stats().layersBuilt, 3);  // it waits longer after each break
 }
 
+// The still bottom of the picture is painted once and copied: the frames are those drawn
+// without it, pixel for pixel, while it holds, when part of it moves and once it is kept
+// again (deeper, when more of the bottom holds still).
+TEST(Damage, TheStillBottomIsCopiedFromABackdropThatPaintsTheSamePixels) {
+    Scene s;
+    // Under the sprites: the sky, a turned moon (resampled) and the hills' layer.
+    auto moon = rt::sprite("moon", rt::discArt("moon", 30, "#fff6d0", "#c0b080"), 300.4, 80.7);
+    moon->setRotation(12.5);
+    scene::Element* moonEl = s.root->addChildAt(std::move(moon), 1);
+    render::CompositorOptions with = rt::options(true, true), without = with;
+    without.backdrop = false;
+    render::Compositor a{with}, b{without};
+    a.setTarget(240, 427);
+    b.setTarget(240, 427);
+    long deepest = 0;
+    for (int f = 0; f < 60; ++f) {
+        s.sprites[static_cast<size_t>(f % 10)]->setX(30 + (f * 13) % 180);
+        s.sprites[static_cast<size_t>((f + 5) % 10)]->setAlpha((f % 4) * 0.3);
+        if (f == 20) moonEl->setX(moonEl->x() + 3.5);  // breaks it
+        if (f == 24) s.hills->childAt(2)->setY(560);   // and again, below the sprites only
+        a.render(*s.root);
+        b.render(*s.root);
+        ASSERT_EQ(render::golden::countDiffering(a.image(), b.image(), 0), 0) << "frame " << f;
+        if (f == 15) {
+            EXPECT_GE(a.stats().backdropDepth, 2);  // the sky and the moon at least
+        }
+        deepest = std::max(deepest, a.stats().backdropDepth);
+    }
+    EXPECT_GE(a.stats().backdropsBuilt, 2);
+    EXPECT_GE(deepest, 3);  // the sky, the moon and the hills' layer
+    EXPECT_LT(a.stats().composited, b.stats().composited);
+    EXPECT_EQ(b.stats().backdropsBuilt, 0);
+}
+
 // Small changes scattered under a deep stack of full-screen art: on a phone-sized target
 // they are drawn as rectangles; on a small one, where each rectangle's set-up under every
 // veil costs more than the whole frame's pixels, in one pass. The pixels are the same.

@@ -45,6 +45,7 @@ std::shared_ptr<scene::TextField> label(const std::string& name, const std::stri
 render::CompositorOptions options(bool layers, bool damage) {
     render::CompositorOptions o;
     o.layers = layers;
+    o.backdrop = layers;
     o.damage = damage;
     o.layerAfterFrames = 2;
     o.layerMinItems = 3;

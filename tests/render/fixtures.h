@@ -19,7 +19,7 @@ scene::ElementPtr sprite(const std::string& name, scene::ArtPtr art, double x = 
 std::shared_ptr<scene::TextField> label(const std::string& name, const std::string& text, double size = 24,
                                         double boxWidth = 300);
 
-// Options with layers and damage as asked, everything else default.
+// Options with layers (and the backdrop) and damage as asked, everything else default.
 render::CompositorOptions options(bool layers, bool damage);
 
 std::string goldenPath(const std::string& name);
