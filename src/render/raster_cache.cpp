@@ -27,11 +27,6 @@ int RasterCache::bucketFor(double pixelsPerUnit, double stageScale, const scene:
 double RasterCache::bucketScale(int bucket, double stageScale) { return stageScale * std::exp2(bucket / 4.0); }
 
 namespace {
-// Bytes of a raster covering `extent` (local units) at `scale`, as cairo lays it out.
-long pixelBytes(const scene::Rect& extent, double scale) {
-    const double w = std::ceil(std::max(extent.w, 0.0) * scale) + 1, h = std::ceil(std::max(extent.h, 0.0) * scale) + 1;
-    return static_cast<long>(std::min(w * h * 4, 1e15));
-}
 long rasterBytes(const RasterPtr& r) {
     return r ? static_cast<long>(cairo_image_surface_get_stride(r->surface)) * r->height : 0;
 }
@@ -99,21 +94,55 @@ bool RasterCache::makeRoom(long need) {
     return bytes_ + need <= budget_;
 }
 
-RasterPtr RasterCache::art(const scene::ArtPtr& art, int bucket, double stageScale) {
+namespace {
+
+constexpr long kPartFrom = 512L * 512;  // raster pixels from which only a part is kept
+
+// The part of `whole` to keep for `need`, holding what `had` held: what shows and a margin,
+// or the whole when that is little more.
+PixelRect partFor(const PixelRect& whole, const PixelRect& need, const PixelRect& had) {
+    if (whole.area() < kPartFrom) return whole;
+    const int m = std::max(32, std::max(need.w, need.h) / 16);
+    PixelRect p = PixelRect{need.x - m, need.y - m, need.w + 2 * m, need.h + 2 * m}.intersected(whole);
+    if (!had.empty()) p = p.united(had).intersected(whole);
+    if (p.empty() || p.area() * 4 >= whole.area() * 3) return whole;
+    return p;
+}
+
+bool holds(const Raster& r, const PixelRect& need) {
+    return PixelRect{r.originX, r.originY, r.width, r.height}.contains(need);
+}
+
+}  // namespace
+
+RasterPtr RasterCache::art(const scene::ArtPtr& art, int bucket, double stageScale, const PixelRect* need) {
     if (stageScale != stageScale_) clear();  // a new target size: the old buckets are of no use
     stageScale_ = stageScale;
+    const double scale = bucketScale(bucket, stageScale);
+    const PixelRect whole = artPixels(*art, scale);
+    const PixelRect wanted = need ? need->intersected(whole) : whole;
+    PixelRect had;
     auto found = arts_.find({art.get(), bucket});
     if (found != arts_.end()) {
-        found->second.used = frame_;
-        return found->second.raster;
+        ArtEntry& e = found->second;
+        e.used = frame_;
+        // A coarser stand-in is whole; what shows is in it.
+        if (e.raster->scale != scale || wanted.empty() || holds(*e.raster, wanted)) return e.raster;
+        had = {e.raster->originX, e.raster->originY, e.raster->width, e.raster->height};
+        forget(e.raster);
+        e.raster.reset();
     }
+    PixelRect part = wanted.empty() ? whole : partFor(whole, wanted, had);
     // No room even after freeing what this frame does not use: a coarser raster stands in.
     int b = bucket;
-    while (!makeRoom(pixelBytes(art->bounds, bucketScale(b, stageScale))) && b > -40) --b;
+    while (!makeRoom(4L * part.area()) && b > -40) {
+        --b;
+        part = artPixels(*art, bucketScale(b, stageScale));
+    }
     auto& e = arts_[{art.get(), bucket}];
     e.used = frame_;
     e.hold = art;
-    e.raster = rasteriseArt(*art, bucketScale(b, stageScale));
+    e.raster = b == bucket ? rasteriseArt(*art, scale, part) : rasteriseArt(*art, bucketScale(b, stageScale));
     keep(e.raster);
     ++made_;
     return e.raster;

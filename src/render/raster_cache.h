@@ -3,7 +3,8 @@
 // budget: the least recently used go first when the total passes it. What one frame needs
 // beyond the budget is rasterised at a coarser scale (art) or not kept turned.
 // Buckets are quarter octaves around the stage scale, so unscaled art on the stage is
-// rasterised at exactly the target's scale and scaled art at most 19% above it.
+// rasterised at exactly the target's scale and scaled art at most 19% above it. Big art
+// keeps only the part of its raster that shows (and a margin).
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -26,7 +27,10 @@ public:
 
     static constexpr long kDefaultBudget = 48L << 20;  // bytes of pixels
 
-    RasterPtr art(const scene::ArtPtr& art, int bucket, double stageScale);
+    // The art's raster at `bucket`. With `need` (pixels on that scale's grid that may show),
+    // big art is kept only around what shows, grown when a later need reaches beyond it:
+    // a sky taller than the screen holds the screen's pixels, not the whole sky's.
+    RasterPtr art(const scene::ArtPtr& art, int bucket, double stageScale, const PixelRect* need = nullptr);
     // The art's raster at `bucket` turned by `turn` of `turns` steps of a full circle
     // (clockwise on screen), resampled once from the upright one; nullptr when the budget
     // has no room for it (the caller turns the upright one as it draws).

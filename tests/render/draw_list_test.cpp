@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "fixtures.h"
+#include "render/raster.h"
 #include "render/raster_cache.h"
 
 namespace {
@@ -200,7 +201,7 @@ TEST_F(DrawListTest, RasterMemoryStaysWithinTheBudget) {
         root = scene::Element::create();
         for (int i = from; i < to; ++i) {
             auto s = root->addChild(sprite("s", boxArt("a" + std::to_string(i), 100, 100, "#ffffff"), 0, 0));
-            s->setScale(8);  // about 800 px square: 2.5 MiB of pixels each
+            s->setScale(8);  // about 800 px square, of which about 580 x 800 show: 1.8 MiB each
         }
     };
     scaled(0, 30);
@@ -208,16 +209,42 @@ TEST_F(DrawListTest, RasterMemoryStaysWithinTheBudget) {
     auto list = build(480, 854);
     ASSERT_EQ(list.items.size(), 30u);
     EXPECT_LE(cache.bytes(), budget + 30 * 64);
-    auto side = [](const render::DrawItem& it) { return render::rasterImage(*it.image).width; };
-    const int full = side(list.items[0]);
-    EXPECT_GE(full, 800);
-    EXPECT_LT(side(list.items.back()), full / 2);  // stood in by a coarser one
+    auto scale = [](const render::DrawItem& it) { return it.image->scale; };
+    const double full = scale(list.items[0]);
+    EXPECT_NEAR(full, 8, 0.01);
+    EXPECT_LT(scale(list.items.back()), full / 2);  // stood in by a coarser one
 
     scaled(30, 31);
     cache.beginFrame(2);
     list = build(480, 854);
     EXPECT_LE(cache.bytes(), budget);
-    EXPECT_EQ(side(list.items[0]), full);
+    EXPECT_EQ(scale(list.items[0]), full);
+}
+
+// Art much bigger than the target keeps the part of its raster that shows, with a margin;
+// a move that shows more grows it. Each pixel is the whole raster's (its own test).
+TEST_F(DrawListTest, BigArtKeepsOnlyTheRasterThatShows) {
+    auto sky = root->addChild(sprite("sky", boxArt("sky", 480, 3000, "#1a2660"), 0, -1000));
+    auto show = [&](const render::DrawList& l) {
+        const render::Raster& r = *l.items.at(0).image;
+        return render::PixelRect{r.originX, r.originY, r.width, r.height};
+    };
+    cache.beginFrame(1);
+    const render::PixelRect first = show(build(480, 854));
+    EXPECT_LT(long(first.w) * first.h, 480L * 3000 / 2);  // about the screen's height
+    EXPECT_GE(first.h, 854);
+    sky->setY(-1004);  // a small move: the margin holds it
+    cache.beginFrame(2);
+    EXPECT_EQ(show(build(480, 854)), first);
+    sky->setY(-2000);  // a part further down shows: the raster grows to hold both
+    cache.beginFrame(3);
+    const render::PixelRect grown = show(build(480, 854));
+    EXPECT_TRUE(grown.contains(first));
+    EXPECT_GT(grown.area(), first.area());
+    EXPECT_EQ(cache.rasterised(), 2);
+    // Bounds still cover what shows: the item reaches the top and the bottom of the target.
+    const auto l = build(480, 854);
+    EXPECT_EQ(l.items[0].bounds, (render::PixelRect{0, 0, 480, 854}));
 }
 
 }  // namespace
