@@ -92,9 +92,11 @@ bool covers(const DrawItem& it, const PixelRect& r) {
 }  // namespace
 
 void planPaint(const std::vector<DrawItem>& items, const DamageList& damage, const PixelRect& target, PaintPlan& plan) {
-    // Fitted to pixman on this machine: a plain copy about 1 ns a pixel, a resampled one
-    // 3.5 times that; a call costs about as much as 100 copied pixels, 300 when resampled.
-    constexpr double kResampled = 3.5, kCall = 100, kResampledCall = 300;
+    // Fitted to pixman on this machine (frames of the scene bench): a pixel composited over
+    // what is below about 0.8 ns, a resampled one 4.5 times that; copying an opaque cover or
+    // filling with the night a small part of it; a call costs about as much as 100
+    // composited pixels, 900 when resampled.
+    constexpr double kResampled = 4.5, kCall = 100, kResampledCall = 900, kCover = 0.15;
     plan.rects.resize(damage.size());
     size_t n = 0;
     for (const PixelRect& r0 : damage) {
@@ -104,7 +106,7 @@ void planPaint(const std::vector<DrawItem>& items, const DamageList& damage, con
         pr.rect = r;
         pr.cover = -1;
         pr.items.clear();
-        pr.cost = kCall + static_cast<double>(r.area());
+        pr.cost = kCall + static_cast<double>(r.area()) * kCover;  // the night colour
     }
     plan.rects.resize(n);
     // Rectangles by their top; `reach` is the lowest bottom up to each, so the ones an item
@@ -129,7 +131,7 @@ void planPaint(const std::vector<DrawItem>& items, const DamageList& damage, con
             if (covers(it, pr.rect)) {  // nothing under it shows
                 pr.cover = static_cast<int>(k);
                 pr.items.clear();
-                pr.cost = c;
+                pr.cost = kCall + static_cast<double>(a) * kCover;
             } else {
                 pr.items.push_back(static_cast<int>(k));
                 pr.cost += c;
