@@ -85,4 +85,25 @@ TEST_F(MixerSoundTest, AnEffectEndsOnTheMainLoopAndAStopAnnouncesNothing) {
     std::filesystem::remove(wav);
 }
 
+// A sound let go while its channels play stops them first, those playing it from an offset
+// too (they read the sound's samples).
+TEST_F(MixerSoundTest, ASoundLetGoStopsTheChannelsThatPlayIt) {
+    const std::string wav = writeWav("lullora_gone.wav", 400);
+    for (double from : {0.0, 150.0}) {
+        SCOPED_TRACE(from);
+        auto e = load(wav, false);
+        ASSERT_NE(e, nullptr);
+        int ends = 0;
+        auto ch = e->play(from, platform::kLoopForever);
+        ch->onEnd = [&] { ++ends; };
+        pump(50ms);
+        ASSERT_TRUE(ch->playing());
+        e.reset();
+        EXPECT_FALSE(ch->playing());
+        pump(100ms);
+        EXPECT_EQ(ends, 0);
+    }
+    std::filesystem::remove(wav);
+}
+
 }  // namespace
