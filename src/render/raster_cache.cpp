@@ -260,6 +260,25 @@ void RasterCache::touch(const Raster& r) { r.used = frame_; }
 void RasterCache::beginFrame(std::uint64_t frame) {
     frame_ = frame;
     makeRoom(0);
+    // Texts, turned and placed copies are cheap to make again and many are seen once (a
+    // clock's readouts, flakes at random angles, flakes resting where they landed): those
+    // not shown for a while go, so a night does not fill the budget with them.
+    if (frame_ % 32 != 0 || frame_ < kStaleFrames) return;
+    const std::uint64_t before = frame_ - kStaleFrames;
+    auto stale = [&](auto& map) {
+        for (auto it = map.begin(); it != map.end();) {
+            const auto& e = it->second;
+            if (std::max(e.used, e.raster ? e.raster->used : 0) < before) {
+                forget(e.raster);
+                it = map.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    };
+    stale(texts_);
+    stale(turned_);
+    stale(placed_);
 }
 
 void RasterCache::clear() {

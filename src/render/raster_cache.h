@@ -4,7 +4,9 @@
 // beyond the budget is rasterised at a coarser scale (art) or not kept turned.
 // Buckets are quarter octaves around the stage scale, so unscaled art on the stage is
 // rasterised at exactly the target's scale and scaled art at most 19% above it. Big art
-// keeps only the part of its raster that shows (and a margin).
+// keeps only the part of its raster that shows (and a margin). Texts, turned and placed
+// copies not shown for ten seconds go even within the budget (a clock makes a new text
+// every second).
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -26,6 +28,8 @@ public:
     static double bucketScale(int bucket, double stageScale);
 
     static constexpr long kDefaultBudget = 48L << 20;  // bytes of pixels
+    // Texts, turned and placed copies unused this many frames are let go whatever the budget.
+    static constexpr std::uint64_t kStaleFrames = 300;
 
     // The art's raster at `bucket`. With `need` (pixels on that scale's grid that may show),
     // big art is kept only around what shows, grown when a later need reaches beyond it:
