@@ -221,31 +221,36 @@ TEST_F(DrawListTest, RasterMemoryStaysWithinTheBudget) {
     EXPECT_EQ(scale(list.items[0]), full);
 }
 
-// A clock's readout is a new text every second and falling flakes come at random angles:
-// texts and turned copies not shown for a while are let go even with room in the budget,
-// while what stays on screen keeps its raster.
-TEST_F(DrawListTest, TextsAndTurnedCopiesNotShownForAWhileAreLetGo) {
+// A clock's readout is a new text every second, falling flakes come at random angles and
+// rest where they land: texts, turned and placed copies not shown for a while are let go
+// even with room in the budget, while what stays on screen keeps its raster.
+TEST_F(DrawListTest, TextsTurnedAndPlacedCopiesNotShownForAWhileAreLetGo) {
     auto title = rt::label("title", "Silent Night", 20, 200);
     root->addChild(title);
     auto clock = rt::label("clock", "00:00", 20, 200);
     clock->setY(40);
     root->addChild(clock);
     auto flake = root->addChild(sprite("flake", rt::discArt("flake", 8, "#ffffff", "#a0b0ff"), 100, 300));
+    auto resting = root->addChild(sprite("resting", rt::discArt("rest", 8, "#ffffff", "#a0b0ff"), 200, 500));
+    resting->setScale(1.3);
     std::uint64_t frame = 0;
     const render::Raster* titleRaster = nullptr;
+    render::DrawList list;
     for (int second = 0; second < 60; ++second) {
         clock->setText("00:" + std::to_string(10 + second));
         flake->setRotation(10 + second * 7);
+        resting->setPosition(200 + second * 3.37, 500.25);
         for (int f = 0; f < 30; ++f) {
             cache.beginFrame(++frame);
-            const auto list = build(480, 854);
+            list = render::buildDrawList(*root, render::StageView::fit(480, 854), cache, &list);
             if (!titleRaster) titleRaster = list.items.at(0).image.get();
             EXPECT_EQ(list.items.at(0).image.get(), titleRaster);
         }
     }
-    // About ten seconds of readouts and angles, the title and the upright flake.
-    EXPECT_LT(cache.size(), 30u);
+    // About ten seconds of readouts, angles and places, the title and the upright flakes.
+    EXPECT_LT(cache.size(), 45u);
     EXPECT_GE(cache.rasterised(), 100);  // a readout and an angle each second
+    EXPECT_GE(cache.placedCopies(), 50);  // and a place
 }
 
 // Art much bigger than the target keeps the part of its raster that shows, with a margin;
