@@ -144,13 +144,16 @@ struct Builder {
             rough = {rough.x - 2, rough.y - 2, rough.w + 4, rough.h + 4};
             if (!rough.intersects(visible)) return;  // culled before it costs a raster
             const int bucket = RasterCache::bucketFor(ppu, view.scale, b);
-            // What may show, on the raster's grid (with the filter's reach).
+            // Big art: what may show, on the raster's grid (with the filter's reach).
             const double k = RasterCache::bucketScale(bucket, view.scale);
-            const scene::Rect local = m.inverted().mapRect({double(visible.x), double(visible.y), double(visible.w),
-                                                            double(visible.h)});
-            PixelRect need = outerPixels({local.x * k, local.y * k, local.w * k, local.h * k});
-            need = {need.x - 2, need.y - 2, need.w + 4, need.h + 4};
-            r = cache.art(e.art(), bucket, view.scale, &need);
+            PixelRect need;
+            if (b.w * k * b.h * k >= double(RasterCache::kPartFrom)) {
+                const scene::Rect local = m.inverted().mapRect({double(visible.x), double(visible.y),
+                                                                double(visible.w), double(visible.h)});
+                need = outerPixels({local.x * k, local.y * k, local.w * k, local.h * k});
+                need = {need.x - 2, need.y - 2, need.w + 4, need.h + 4};
+            }
+            r = cache.art(e.art(), bucket, view.scale, need.empty() ? nullptr : &need);
             // A turned similarity (rotation and one scale) uses a raster turned to the nearest
             // step, so it composites as a scaled or plain copy instead of a resampled turn.
             const bool similar = std::fabs(m.a - m.d) < 1e-9 * ppu && std::fabs(m.b + m.c) < 1e-9 * ppu;

@@ -96,12 +96,10 @@ bool RasterCache::makeRoom(long need) {
 
 namespace {
 
-constexpr long kPartFrom = 512L * 512;  // raster pixels from which only a part is kept
-
 // The part of `whole` to keep for `need`, holding what `had` held: what shows and a margin,
 // or the whole when that is little more.
 PixelRect partFor(const PixelRect& whole, const PixelRect& need, const PixelRect& had) {
-    if (whole.area() < kPartFrom) return whole;
+    if (whole.area() < RasterCache::kPartFrom) return whole;
     const int m = std::max(32, std::max(need.w, need.h) / 16);
     PixelRect p = PixelRect{need.x - m, need.y - m, need.w + 2 * m, need.h + 2 * m}.intersected(whole);
     if (!had.empty()) p = p.united(had).intersected(whole);

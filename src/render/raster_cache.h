@@ -28,6 +28,8 @@ public:
     static double bucketScale(int bucket, double stageScale);
 
     static constexpr long kDefaultBudget = 48L << 20;  // bytes of pixels
+    // Art rasters of at least this many pixels keep only the part a `need` asks for.
+    static constexpr long kPartFrom = 512L * 512;
     // Texts, turned and placed copies unused this many frames are let go whatever the budget.
     static constexpr std::uint64_t kStaleFrames = 300;
 

@@ -12,13 +12,12 @@
 // arrival. A jump made while the clip's own action runs does not re-enter: the
 // target's action runs when the running one returns.
 #include <cstdint>
-#include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "scene/element.h"
+#include "scene/frame_actions.h"
 #include "scene/symbol.h"
 
 namespace scene {
@@ -86,7 +85,7 @@ private:
     std::shared_ptr<const Library> lib_;
     std::string className_;
     // The registry's table for the class, looked up again when the registry changes.
-    const std::map<int, std::function<void(Clip&)>>* actions_ = nullptr;
+    const FrameActions::ByFrame* actions_ = nullptr;
     std::uint64_t actionsVersion_ = 0;
     int frames_ = 1;
     int frame_ = 1;

@@ -156,6 +156,8 @@ public:
     // --- change tracking for the compositor
     std::uint64_t revision() const { return rev_; }
     std::uint64_t subtreeRevision() const { return subtreeRev_; }
+    // Something below may play now (a clip told to play, a child added).
+    void wakeTimeline();
     void markChanged();
     static std::uint64_t globalRevision();
 
@@ -222,11 +224,6 @@ private:
     // clip below may have started to play; a subtree found with nothing playing at a value
     // keeps `quietAt_` at it and is passed over until it moves.
     std::uint64_t timelineRev_ = 1, quietAt_ = 0;
-    friend class Clip;
-
-public:
-    // Something below may play now (a clip told to play, a child added).
-    void wakeTimeline();
 };
 
 }  // namespace scene

@@ -84,10 +84,7 @@ LoopStream::~LoopStream() {
 }
 
 // To the start of a pass.
-bool LoopStream::start() {
-    if (startSample_ > 0) return mpg123_seek(mh_, startSample_, SEEK_SET) >= 0;
-    return mpg123_seek(mh_, 0, SEEK_SET) == 0;
-}
+bool LoopStream::start() { return mpg123_seek(mh_, startSample_, SEEK_SET) >= 0; }
 
 // Moves one block of decoded samples into the converter; false when nothing more comes.
 bool LoopStream::decodeSome() {

@@ -131,12 +131,14 @@ bool WindowHost::open() {
     return true;
 }
 
-// A window surface laid out as the compositor's frame (32-bit, native order, with or without
-// its alpha byte) is drawn into directly: presenting then copies nothing.
-static bool drawsInto(const SDL_Surface* s) {
-    return s && !SDL_MUSTLOCK(s) &&
-           (s->format->format == SDL_PIXELFORMAT_ARGB8888 || s->format->format == SDL_PIXELFORMAT_RGB888);
+// The frame is opaque 32-bit ARGB in native order: a window surface of the same layout (with
+// or without its alpha byte) takes its rows as they are ...
+static bool sameLayout(const SDL_Surface* s) {
+    return s->format->format == SDL_PIXELFORMAT_ARGB8888 || s->format->format == SDL_PIXELFORMAT_RGB888;
 }
+
+// ... and is drawn into directly: presenting then copies nothing.
+static bool drawsInto(const SDL_Surface* s) { return s && !SDL_MUSTLOCK(s) && sameLayout(s); }
 
 void WindowHost::resize() {
     SDL_Surface* s = SDL_GetWindowSurface(window_);
@@ -248,9 +250,7 @@ void WindowHost::present(const render::DamageList& damage) {
     }
     render::Image img = compositor_.image();
     std::vector<SDL_Rect> rects;
-    // The frame is opaque 32-bit ARGB in native order: a window surface of the same layout
-    // (with or without its alpha byte) takes the rows as they are.
-    const bool same = s->format->format == SDL_PIXELFORMAT_ARGB8888 || s->format->format == SDL_PIXELFORMAT_RGB888;
+    const bool same = sameLayout(s);
     const bool direct = target_ != nullptr;
     SDL_LockSurface(s);
     for (const auto& r0 : damage) {
