@@ -1,6 +1,35 @@
 #include "app/media_link.h"
 
+#include <cstdio>
+#include <map>
+
 namespace app {
+
+std::string composerOf(const std::string& title) {
+    static const std::map<std::string, std::string> known = {
+        {"Silent Night", "Franz Xaver Gruber"},
+        {"Canon in D", "Johann Pachelbel"},
+        {"Ode to Joy", "Ludwig van Beethoven"},
+    };
+    auto it = known.find(title);
+    return it == known.end() ? "Traditional" : it->second;
+}
+
+std::string fileUri(const std::string& absolutePath) {
+    std::string out = "file://";
+    for (unsigned char c : absolutePath) {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                           c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+        if (plain) {
+            out += static_cast<char>(c);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            out += hex;
+        }
+    }
+    return out;
+}
 
 platform::MediaState mediaState(const PlayerState& s, const std::string& artUrl) {
     platform::MediaState m;
@@ -8,8 +37,10 @@ platform::MediaState mediaState(const PlayerState& s, const std::string& artUrl)
     m.playing = s.playing;
     m.track = s.track;
     m.title = s.title;
+    m.artist = {composerOf(s.title)};
     m.album = "Lullora";
     m.artUrl = artUrl;
+    m.pending = s.track > 0 && !s.loaded;
     m.lengthUs = static_cast<std::int64_t>(s.lengthMs * 1000);
     m.positionUs = static_cast<std::int64_t>(s.positionMs * 1000);
     // "one_roop" repeats the track; the other two go round the list, "random" shuffled.

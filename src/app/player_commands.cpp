@@ -48,7 +48,8 @@ PlayerState state() {
             s.title = playMusicEffectSnd::trackTitle(p->musicListArray[static_cast<size_t>(t - 1)]);
         }
     }
-    if (p->snd) s.lengthMs = p->snd->lengthMs();
+    s.loaded = s.track > 0 && p->answeredTrack == s.track;
+    if (p->snd && s.loaded) s.lengthMs = p->snd->lengthMs();
     if (p->sh) s.positionMs = p->sh->positionMs();
     if (!s.playing) s.positionMs = p->position;
     s.roopMode = p->roopMode;

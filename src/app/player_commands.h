@@ -17,7 +17,8 @@ struct PlayerState {
     bool playing = false;       // the home button shows the playing look
     int track = 0;              // the playing track's number (1 to 12), 0 before the first
     std::string title;          // the track's title, without its number
-    double lengthMs = 0;        // the loaded track's length
+    bool loaded = false;        // the track's load has been answered (it loaded or failed)
+    double lengthMs = 0;        // the loaded track's length (0 until it has loaded)
     double positionMs = 0;
     std::string roopMode;       // "all_roop", "one_roop", "random"
     double musicVol = 1;

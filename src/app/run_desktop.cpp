@@ -145,7 +145,7 @@ int runDesktop(const Options& o, DeviceFacts facts) {
         platform::desktop::MprisSession::open("lullora", "Lullora", "lullora", mediaCalls());
     std::string artUrl;
     if (std::error_code ec; std::filesystem::is_regular_file(std::filesystem::path(o.packageDir) / "art/lullora.png", ec))
-        artUrl = "file://" + std::filesystem::absolute(std::filesystem::path(o.packageDir) / "art/lullora.png").string();
+        artUrl = fileUri(std::filesystem::absolute(std::filesystem::path(o.packageDir) / "art/lullora.png").string());
     if (media) {
         if (o.stats) std::printf("lullora: media controls on %s\n", media->busName().c_str());
         host.setLoopWork([&media, artUrl] {

@@ -4,14 +4,17 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
 struct MediaState {
     bool playing = false;
     std::string title, album, artUrl;
+    std::vector<std::string> artist;
     int track = 0;                 // 0: nothing loaded yet
-    std::int64_t lengthUs = 0;
+    bool pending = false;          // the track is still loading: its metadata is not known yet
+    std::int64_t lengthUs = 0;     // 0: not known
     std::int64_t positionUs = 0;
     std::string loopStatus = "Playlist";  // "None", "Track" or "Playlist"
     bool shuffle = false;

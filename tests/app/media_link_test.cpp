@@ -99,4 +99,58 @@ TEST_F(MediaLink, NextAndPreviousGoThroughTheFade) {
     EXPECT_EQ(shown().track, first);
 }
 
+TEST_F(MediaLink, ArtistIsTheTunesComposerOrTraditional) {
+    struct Case { const char* title; const char* artist; };
+    const Case cases[] = {{"Silent Night", "Franz Xaver Gruber"}, {"Canon in D", "Johann Pachelbel"},
+                          {"Ode to Joy", "Ludwig van Beethoven"}, {"Greensleeves", "Traditional"},
+                          {"Amazing Grace", "Traditional"},        {"", "Traditional"}};
+    for (const Case& c : cases) EXPECT_EQ(app::composerOf(c.title), c.artist) << c.title;
+    const platform::MediaState s = shown();
+    EXPECT_EQ(s.artist, std::vector<std::string>{app::composerOf(s.title)});
+}
+
+TEST_F(MediaLink, ArtIsAPercentEncodedFileUri) {
+    struct Case { const char* path; const char* uri; };
+    const Case cases[] = {
+        {"/usr/share/lullora/art/lullora.png", "file:///usr/share/lullora/art/lullora.png"},
+        {"/home/a b/My Apps/art.png", "file:///home/a%20b/My%20Apps/art.png"},
+        {"/tmp/50%#?[x].png", "file:///tmp/50%25%23%3F%5Bx%5D.png"},
+        {"/tmp/\xc3\xa9t\xc3\xa9/a~b_c-d.png", "file:///tmp/%C3%A9t%C3%A9/a~b_c-d.png"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(app::fileUri(c.path), c.uri);
+}
+
+TEST_F(MediaLink, ANewTracksMetadataIsPendingUntilItLoads) {
+    const platform::MediaState before = shown();
+    ASSERT_FALSE(before.pending);
+    host->sound().deferLoads = true;
+    calls.next();
+    host->runTicks(10);
+    const platform::MediaState loading = shown();
+    EXPECT_NE(loading.track, before.track);
+    EXPECT_TRUE(loading.pending);
+    EXPECT_EQ(loading.lengthUs, 0) << "not the previous track's length";
+    host->sound().answerLoads();
+    host->runTicks(2);
+    const platform::MediaState loaded = shown();
+    EXPECT_EQ(loaded.track, loading.track);
+    EXPECT_FALSE(loaded.pending);
+    EXPECT_GT(loaded.lengthUs, 60'000'000);
+    EXPECT_NE(loaded.lengthUs, before.lengthUs);
+}
+
+TEST_F(MediaLink, FiveQuickNextCallsMoveFiveTracks) {
+    const int pos = app::player::get()->nowTracNum, n = app::player::get()->totalMusicLen;
+    for (int i = 0; i < 5; ++i) {
+        calls.next();
+        host->tick();
+    }
+    host->runTicks(20);
+    EXPECT_EQ(app::player::get()->nowTracNum, (pos - 1 + 5) % n + 1);
+    calls.previous();
+    calls.previous();
+    host->runTicks(20);
+    EXPECT_EQ(app::player::get()->nowTracNum, (pos - 1 + 3) % n + 1);
+}
+
 }  // namespace

@@ -186,22 +186,36 @@ TEST_F(PlayerTest, FadeLengthFollowsTheMusicVolume) {
     }
 }
 
-TEST_F(PlayerTest, OnePressChangesTheTrackOnceEvenIfPressedAgainDuringTheFade) {
+TEST_F(PlayerTest, EveryPressDuringTheFadeCountsInOrder) {
+    // Presses one tick apart, all within the first press's fade; `moved` is the change of
+    // the list position (of six) once all have been carried out.
+    struct Case { const char* presses; int moved; };
+    const Case cases[] = {{"n", 1}, {"nn", 2}, {"nnnnn", 5}, {"pp", -2}, {"nnp", 1}, {"npnpn", 1}, {"nnnnnnn", 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.presses);
+        start();
+        const int pos = player().nowTracNum;
+        for (const char* k = c.presses; *k; ++k) {
+            tap(*k == 'n' ? "ground_mc/ground_mc/next_btn" : "ground_mc/ground_mc/prev_btn");
+            host->tick();
+        }
+        EXPECT_EQ(player().nowTracNum, pos) << "the fade comes first";
+        host->runTicks(30);
+        EXPECT_EQ(player().nowTracNum, ((pos - 1 + c.moved) % 6 + 6) % 6 + 1);
+        EXPECT_EQ(host->sound().playingCount(), 1);
+        EXPECT_EQ(host->sound().music()->volume(), player().musicVol);  // not stuck faded
+        EXPECT_EQ(lastPlayed(), player().musicListArray[static_cast<size_t>(track() - 1)]);
+        SolutionMain::Fshutdown();
+    }
+    // A press released outside the button still asks for one change.
     start();
     const int pos = player().nowTracNum;
-    tap("ground_mc/ground_mc/next_btn");
-    host->tick();
-    tap("ground_mc/ground_mc/next_btn");  // during the fade: dropped
-    host->runTicks(30);
-    EXPECT_EQ(player().nowTracNum, pos % 6 + 1);
-    EXPECT_EQ(host->sound().music()->volume(), player().musicVol);  // not stuck faded
-    // A press released outside the button still asks for one change.
     scene::Rect b = el("ground_mc/ground_mc/next_btn")->bounds();
     host->press(b.x + b.w / 2, b.y + b.h / 2);
     host->move(5, 5);
     host->release(5, 5);
     host->runTicks(30);
-    EXPECT_EQ(player().nowTracNum, (pos + 1) % 6 + 1);
+    EXPECT_EQ(player().nowTracNum, pos % 6 + 1);
 }
 
 TEST_F(PlayerTest, StopAndResumeKeepThePositionAndTheClock) {

@@ -73,8 +73,20 @@ int getMetadata(sd_bus*, const char*, const char*, const char*, sd_bus_message* 
     if (s.track > 0) {
         const std::string id = std::string(kPath) + "/track/" + std::to_string(s.track);
         if ((e = sd_bus_message_append(r, "{sv}", "mpris:trackid", "o", id.c_str())) < 0) return e;
-        if ((e = sd_bus_message_append(r, "{sv}", "mpris:length", "x", static_cast<int64_t>(s.lengthUs))) < 0) return e;
+        if (s.lengthUs > 0 &&
+            (e = sd_bus_message_append(r, "{sv}", "mpris:length", "x", static_cast<int64_t>(s.lengthUs))) < 0)
+            return e;
         if ((e = sd_bus_message_append(r, "{sv}", "xesam:title", "s", s.title.c_str())) < 0) return e;
+        if ((e = sd_bus_message_open_container(r, 'e', "sv")) < 0 ||
+            (e = sd_bus_message_append(r, "s", "xesam:artist")) < 0 ||
+            (e = sd_bus_message_open_container(r, 'v', "as")) < 0 ||
+            (e = sd_bus_message_open_container(r, 'a', "s")) < 0)
+            return e;
+        for (const std::string& a : s.artist)
+            if ((e = sd_bus_message_append(r, "s", a.c_str())) < 0) return e;
+        if ((e = sd_bus_message_close_container(r)) < 0 || (e = sd_bus_message_close_container(r)) < 0 ||
+            (e = sd_bus_message_close_container(r)) < 0)
+            return e;
         if ((e = sd_bus_message_append(r, "{sv}", "xesam:album", "s", s.album.c_str())) < 0) return e;
         if ((e = sd_bus_message_append(r, "{sv}", "xesam:trackNumber", "i", s.track)) < 0) return e;
         if (!s.artUrl.empty() && (e = sd_bus_message_append(r, "{sv}", "mpris:artUrl", "s", s.artUrl.c_str())) < 0)
@@ -191,7 +203,18 @@ MprisSession::~MprisSession() {
     if (bus_) sd_bus_flush_close_unref(bus_);
 }
 
-void MprisSession::publish(const MediaState& next) {
+void MprisSession::publish(const MediaState& shown) {
+    MediaState next = shown;
+    if (next.pending) {
+        // A track still loading keeps the metadata shown before: the new one goes out once, known.
+        next.track = state_.track;
+        next.title = state_.title;
+        next.artist = state_.artist;
+        next.album = state_.album;
+        next.artUrl = state_.artUrl;
+        next.lengthUs = state_.lengthUs;
+        next.pending = false;
+    }
     if (published_ && next == state_) return;
     const MediaState before = state_;
     state_ = next;
@@ -205,7 +228,7 @@ void MprisSession::publish(const MediaState& next) {
     if (before.shuffle != next.shuffle) changed.push_back("Shuffle");
     if (before.volume != next.volume) changed.push_back("Volume");
     if (before.track != next.track || before.title != next.title || before.lengthUs != next.lengthUs ||
-        before.album != next.album || before.artUrl != next.artUrl)
+        before.artist != next.artist || before.album != next.album || before.artUrl != next.artUrl)
         changed.push_back("Metadata");
     if (changed.empty()) return;  // only the position moved: it is read, not announced
     changed.push_back(nullptr);

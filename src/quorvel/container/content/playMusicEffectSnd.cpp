@@ -433,10 +433,11 @@ void playMusicEffectSnd::FmusicPlay() {
     const unsigned serial = ++loadSerial_;
     musicPlaying = true;  // the look is "playing" from the request on; a STOP before the answer wins
     std::weak_ptr<scene::Element> self = weak_from_this();
-    sound->loadMusic(pkg->path(musicPath + "/" + file), [self, serial](std::shared_ptr<platform::Sound> s) {
+    sound->loadMusic(pkg->path(musicPath + "/" + file), [self, serial, t](std::shared_ptr<platform::Sound> s) {
         auto me = std::static_pointer_cast<playMusicEffectSnd>(self.lock());
         // Only the newest request may start: a superseded load's answer starts nothing.
         if (!me || serial != me->loadSerial_) return;
+        me->answeredTrack = t;
         if (!s) return me->FloadFailed();
         me->failedLoadsInRow_ = 0;
         me->snd = s;
@@ -561,25 +562,31 @@ void playMusicEffectSnd::FmusicCon(const std::string& command) {
 }
 
 void playMusicEffectSnd::FmusicFadeOut(const std::string& state) {
-    // A request while a fade runs is dropped; the running fade finishes and changes the
-    // track once, so the music is never left at a faded volume. A row chosen meanwhile is
-    // what the fade ends in: the chosen row plays.
+    // Every request counts: those made while the fade runs wait, in order, and are
+    // carried out when it ends. A row chosen meanwhile replaces the moves before it.
     if (fading_) {
-        if (state == "click") fadeState = state;
+        if (state == "click") fadeQueue_.clear();
+        fadeQueue_.push_back(state);
         return;
     }
     fading_ = true;
     fadeOutVolNum = musicVolumeOf(musicVol);
     fadeState = state;
+    fadeQueue_ = {state};
     addTick(scene::ListenerKey::of(this, static_cast<unsigned long>(kFadeTick)), [this] {
         fadeOutVolNum -= 0.2;
         if (sh) sh->setVolume(fadeOutVolNum);
         if (fadeOutVolNum > 0) return;
         untick(kFadeTick);
         fading_ = false;
-        if (fadeState == "prev") FprevMusic();
-        else if (fadeState == "next") FnextMusic("mountain_clicked");
-        else FmusicPlay();
+        const std::vector<std::string> queue = std::move(fadeQueue_);
+        fadeQueue_.clear();
+        for (const std::string& request : queue) {
+            fadeState = request;
+            if (request == "prev") FprevMusic();
+            else if (request == "next") FnextMusic("mountain_clicked");
+            else FmusicPlay();
+        }
     });
 }
 

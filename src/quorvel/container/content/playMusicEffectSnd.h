@@ -164,6 +164,7 @@ public:
     double fadeOutVolNum = 0;
     std::string fadeState;
     bool musicPlaying = false;
+    int answeredTrack = 0;  // the track the newest load answer was for (`snd` holds it, or none)
     bool liveModeState = false;
     std::vector<std::string> effectAry;
 
@@ -190,6 +191,7 @@ private:
     void tapUp(const std::string& e, bool over);
 
     bool fading_ = false;
+    std::vector<std::string> fadeQueue_;  // the requests the running fade ends in
     unsigned loadSerial_ = 0;
     int failedLoadsInRow_ = 0;
 };
