@@ -41,6 +41,7 @@ std::string SolutionMain::version, SolutionMain::version1, SolutionMain::version
 std::string SolutionMain::cookieName = "rerede_RewardData_075";
 std::string SolutionMain::cookieNameNotice = "rerede_notice_001";
 std::string SolutionMain::updateUrl;
+std::string SolutionMain::desktopPage, SolutionMain::desktopOtherPage;
 
 void SolutionMain::FsetSettings(const std::string& theme) {
     stageContentObj = nullptr;
@@ -63,6 +64,8 @@ void SolutionMain::FsetSettings(const std::string& theme) {
     version1.clear();
     version2.clear();
     updateUrl.clear();
+    desktopPage.clear();
+    desktopOtherPage.clear();
     FformStoreNames();
 }
 

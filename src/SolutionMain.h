@@ -41,6 +41,12 @@ public:
     static std::string cookieNameNotice;
     // The maker's server the version file is fetched from (https); "" sends no request.
     static std::string updateUrl;
+    // The desktop's pages: this edition's (review, update) and the other edition's. No phone
+    // store is opened on a desktop; "" leaves the answer that would open the page out.
+    static std::string desktopPage, desktopOtherPage;
+
+    // A desktop (the platform class "windows"): no adverts, no phone stores.
+    static bool desktop() { return programOs == "windows"; }
 
     // The whole start-up: settings, device profile, the stage content (which loads the
     // scene and creates the controllers), window and input. The only entry point.

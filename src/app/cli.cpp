@@ -55,6 +55,10 @@ std::string usage() {
            "                         (0 to 180, kept for later runs; 0 turns it off)\n"
            "  --update-url URL       check this server (https://host[:port]) for a newer\n"
            "                         version at start; no check without it\n"
+           "  --review-page URL      the page the review letter's yes opens on a desktop\n"
+           "                         (https; without it the letter offers no such answer)\n"
+           "  --other-page URL       the page of the app's other edition (https; without it\n"
+           "                         the letter shows no invitation to it)\n"
            "  --help, --version\n"
            "Keys: Space play / stop, Left / Right previous / next track, Up / Down music volume,\n"
            "L loop mode, F11 full screen, Escape quits.\n";
@@ -124,6 +128,11 @@ ParseResult parse(int argc, const char* const* argv) {
             if (auto v = need(i, a)) {
                 if (v->rfind("https://", 0) != 0 || v->size() <= 8) r.error = "--update-url wants an https:// address, not " + *v;
                 else o.updateUrl = *v;
+            }
+        } else if (a == "--review-page" || a == "--other-page") {
+            if (auto v = need(i, a)) {
+                if (v->rfind("https://", 0) != 0 || v->size() <= 8) r.error = a + " wants an https:// address, not " + *v;
+                else (a == "--review-page" ? o.reviewPage : o.otherPage) = *v;
             }
         } else if (a == "--input") {
             if (auto v = need(i, a)) o.input = *v;

@@ -116,6 +116,8 @@ int main(int argc, char** argv) {
         facts.screenHeight = o.screen->second;
     }
     SolutionMain::updateUrl = o.updateUrl;
+    SolutionMain::desktopPage = o.reviewPage;
+    SolutionMain::desktopOtherPage = o.otherPage;
     if (!o.screenshot.empty()) return screenshot(o, facts);
     return app::runDesktop(o, facts);
 }

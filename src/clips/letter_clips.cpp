@@ -12,6 +12,8 @@ void registerLetters() {
     on(cls::letterEnvelope, 2, [](scene::Clip& c) {
         if (scene::Clip* b = clipAt(c, "letter_btn_mc")) b->gotoAndPlay(1);
     });
+    // The sheet comes in at 12: it is filled in before it is drawn; the answers at 32.
+    on(cls::letterEnvelope, 12, [](scene::Clip& c) { c.dispatch("letter_sheet_in"); });
     on(cls::letterEnvelope, 32, [](scene::Clip& c) { c.dispatch("letter_frame_end"); });
     on(cls::letterEnvelope, 46, [](scene::Clip& c) { c.stop(); });
 

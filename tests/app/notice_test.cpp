@@ -108,7 +108,8 @@ TEST_F(NoticeTest, StoreLinksPerPlatformClass) {
     const Case cases[] = {
         {"Android 14", 1080, 1920, "review", {android}},
         {"Android 14", 1080, 1920, "update", {android}},
-        {"Linux", 1080, 1920, "", {android}},
+        {"Linux", 1080, 1920, "", {}},
+        {"Linux", 1080, 1920, "review", {}},
         {"iPhone OS", 1170, 2532, "review", {ios + "?action=write-review"}},
         {"iPhone OS", 1170, 2532, "update", {ios}},
         {"iPhone OS", 1170, 2532, "", {}},

@@ -279,7 +279,7 @@ TEST_F(PlayerTest, ALockedRowOpensTheOfferAndLeavesTheMusicAlone) {
     EXPECT_EQ(el("ground_mc/list_set_mc/list_9")->asClip()->currentFrame(), 1);
     // The reward popup opens at its offer and remembers the row.
     ASSERT_TRUE(el("reward_info_pop_mc")->visible());
-    EXPECT_EQ(el("reward_info_pop_mc")->asClip()->currentFrame(), 1);
+    EXPECT_EQ(el("reward_info_pop_mc")->asClip()->currentFrame(), 5);  // the desktop's offer
     EXPECT_EQ(SolutionMain::stageContentObj->mainContentObj->adContentObj->clickMusicNumOfReward, 9);
 
     tap("reward_info_pop_mc/pop_mc/close_btn");

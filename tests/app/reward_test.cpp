@@ -23,7 +23,7 @@ struct RewardTest : device_app::DeviceApp {
     void openOffer() {
         tap("reward_video_btn");
         ASSERT_TRUE(el("reward_info_pop_mc")->visible());
-        ASSERT_EQ(frame("reward_info_pop_mc"), 1);
+        ASSERT_EQ(frame("reward_info_pop_mc"), SolutionMain::desktop() ? 5 : 1) << "the desktop's own offer";
     }
     void yes() { tap("reward_info_pop_mc/pop_mc/yes_btn"); }
     // A first start as `d`, then a yes in the offer: the video is asked for.
@@ -266,7 +266,7 @@ TEST_F(RewardTest, AtRelockAFreeTrackPlaysOnAndALockedOneGivesWayToAFreeOne) {
 TEST_F(RewardTest, ALockedRowChosenEarlierBecomesTheTrackWhenARewardCompletes) {
     start(kDesktop);
     tap("ground_mc/list_set_mc/list_9");
-    EXPECT_EQ(frame("reward_info_pop_mc"), 1);  // the offer
+    EXPECT_EQ(frame("reward_info_pop_mc"), 5);  // the desktop's offer
     tap("reward_info_pop_mc/pop_mc/close_btn");
     reward();  // later, through the reward button
     host->runTicks(10);

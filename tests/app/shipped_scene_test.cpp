@@ -60,6 +60,8 @@ struct ShippedScene : ::testing::Test {
             page->gotoAndStop(lang == "en" ? "ko" : "en");
             page->gotoAndStop(lang);
         }
+        // The desktop's lock tip, as the language pass shows it.
+        root()->find("help_pop_mc/help_page_1_mc/reward_tip_mc")->asClip()->gotoAndStop(SolutionMain::desktop() ? 2 : 1);
     }
 };
 

@@ -62,6 +62,8 @@ void AppRun::start(const StartOptions& o, const std::function<void(platform::hea
     if (beforeStart) beforeStart(*host_);
     SolutionMain::FsetSettings("rerede");
     SolutionMain::updateUrl = o.updateUrl;
+    SolutionMain::desktopPage = o.desktopPage;
+    SolutionMain::desktopOtherPage = o.desktopOtherPage;
     SolutionMain::FsolutionMain({o.os, 1080, 1920, o.lang}, host_->stage());
     host_->runTicks(2);  // the scene loads, the controllers are created
 }

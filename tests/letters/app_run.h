@@ -41,6 +41,7 @@ struct StartOptions {
     std::string lang = "en";
     std::string os = "Linux";  // "Android 14", "iPhone OS 17.2", ...
     std::string updateUrl;
+    std::string desktopPage, desktopOtherPage;  // the desktop's review and other-edition pages
     platform::StoreProvider* stores = nullptr;  // nullptr: the run's own memory stores
     const Package* package = nullptr;           // nullptr: a package with the build's descriptor
 };

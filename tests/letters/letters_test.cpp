@@ -1,5 +1,6 @@
 // The review letter and the update letter on the shipped scene: the envelope opens, the
-// letter is filled in at its frame 32, and its answers lead to the store pages.
+// sheet shows the UI language from the tick it comes in (frame 12), its answers are wired at
+// frame 32 and lead to the store pages (on a desktop to the pages it is given).
 #include <gtest/gtest.h>
 
 #include "SolutionMain.h"
@@ -44,8 +45,8 @@ struct Letters : ::testing::Test {
     }
 };
 
-TEST_F(Letters, TheLetterBoxOpensTheReviewLetterWhichIsFilledInAtFrame32) {
-    start("ja");
+TEST_F(Letters, TheLetterBoxOpensTheReviewLetterWhoseAnswersAreWiredAtFrame32) {
+    start("ja", "Android 14");
     app.tap("ground_mc/ground_mc/latter_box");
     ASSERT_TRUE(app.shown("review_pop_mc"));
     EXPECT_TRUE(envelope("review_pop_mc")->playing());
@@ -57,10 +58,10 @@ TEST_F(Letters, TheLetterBoxOpensTheReviewLetterWhichIsFilledInAtFrame32) {
     EXPECT_EQ(box->currentFrame(), 1);
     EXPECT_FALSE(box->playing());
     ASSERT_NE(app.clip(kReviewSheet), nullptr);
-    EXPECT_NE(app.clip(kReviewSheet)->currentFrameLabel(), "ja") << "not filled in before the envelope is open";
-    EXPECT_FALSE(app.el(kReviewSheet + "/yes_btn")->hasListeners(scene::ev::press));
-    app.ticks(1);
     EXPECT_EQ(app.clip(kReviewSheet)->currentFrameLabel(), "ja");
+    EXPECT_FALSE(app.el(kReviewSheet + "/yes_btn")->hasListeners(scene::ev::press)) << "not before the letter is open";
+    app.ticks(1);
+    EXPECT_TRUE(app.el(kReviewSheet + "/yes_btn")->hasListeners(scene::ev::press));
     EXPECT_EQ(app.clip("review_pop_mc/letter_mc/letter_mc_/go_other_link_mc/go_other_link_mc_")->currentFrameLabel(), "rerede");
     EXPECT_EQ(app.clip(kInvite)->currentFrameLabel(), "ja");
     app.ticks(20);
@@ -72,6 +73,70 @@ TEST_F(Letters, TheLetterBoxOpensTheReviewLetterWhichIsFilledInAtFrame32) {
     EXPECT_EQ(envelope("review_pop_mc")->currentFrame(), 1);
     EXPECT_FALSE(envelope("review_pop_mc")->playing());
     EXPECT_EQ(opened().size(), 1u);
+}
+
+// Whatever the language, no tick of an opening leaves a sheet or the invitation at
+// another language's frame (the art's first frame is Korean).
+TEST_F(Letters, NoTickOfAnOpeningShowsAnotherLanguage) {
+    for (const char* lang : {"en", "it", "zh", "ar", "ja", "es", "fr", "ko"}) {
+        SCOPED_TRACE(lang);
+        start(lang);
+        struct Letter { const char* pop; std::string sheet; bool review; };
+        for (const Letter& l : {Letter{"review_pop_mc", kReviewSheet, true}, Letter{"update_pop_mc", kUpdateSheet, false}}) {
+            SCOPED_TRACE(l.pop);
+            if (l.review) app.tap("ground_mc/ground_mc/latter_box");
+            else app.hub().Fupdate();
+            int seen = 0;
+            for (int tick = 0; tick < 50; ++tick) {
+                if (scene::Clip* sheet = app.clip(l.sheet)) {
+                    ++seen;
+                    ASSERT_EQ(sheet->currentFrameLabel(), lang) << "envelope frame " << envelope(l.pop)->currentFrame();
+                    if (l.review) ASSERT_EQ(app.clip(kInvite)->currentFrameLabel(), lang);
+                }
+                app.ticks(1);
+            }
+            EXPECT_GT(seen, 30);
+            if (l.review) app.hub().reviewLetterObj->Fclose();
+            else app.hub().updateLetterObj->Fclose();
+        }
+        app.stop();
+    }
+}
+
+// A desktop opens no phone store: the pages it is given, and where none is given the
+// answer that would open it is not offered.
+TEST_F(Letters, OnADesktopTheAnswersLeadToTheGivenPagesOrAreLeftOut) {
+    struct Case { std::string review, other; };
+    const Case cases[] = {{"", ""}, {"https://lullora.example/review", ""}, {"", "https://lullora.example/ori"},
+                          {"https://lullora.example/review", "https://lullora.example/ori"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("review '" + c.review + "' other '" + c.other + "'");
+        StartOptions o;
+        o.os = "Linux 6.1";
+        o.desktopPage = c.review;
+        o.desktopOtherPage = c.other;
+        app.start(o);
+        app.tap("ground_mc/ground_mc/latter_box");
+        untilFrame("review_pop_mc", 46);
+        EXPECT_EQ(app.shown(kReviewSheet + "/yes_btn"), !c.review.empty());
+        EXPECT_EQ(app.shown(kInvite), !c.other.empty());
+        EXPECT_TRUE(app.shown(kReviewSheet + "/no_btn")) << "the letter can always be closed";
+        if (!c.other.empty()) app.tap(kInvite + "/go_store_btn");
+        if (!c.review.empty()) app.tap(kReviewSheet + "/yes_btn");
+        std::vector<std::string> want;
+        for (const std::string& page : {c.other, c.review})
+            if (!page.empty()) want.push_back(page);
+        EXPECT_EQ(opened(), want);
+        // Called directly (the update letter never opens here): the same pages, no store.
+        opened().clear();
+        app.hub().FgoStore("update");
+        app.hub().FgoOhterLink();
+        want.clear();
+        for (const std::string& page : {c.review, c.other})
+            if (!page.empty()) want.push_back(page);
+        EXPECT_EQ(opened(), want);
+        app.stop();
+    }
 }
 
 TEST_F(Letters, BackBeforeFrame32ClosesAndTheNextOpeningFillsInOnce) {
@@ -95,7 +160,7 @@ TEST_F(Letters, BackBeforeFrame32ClosesAndTheNextOpeningFillsInOnce) {
 }
 
 TEST_F(Letters, ThreeOpeningsAndOneYesOpenTheStorePageOnce) {
-    start();
+    start("en", "Android 14");
     app.tap("ground_mc/ground_mc/latter_box");
     untilFrame("review_pop_mc", 32);
     app.tap(kReviewSheet + "/no_btn");

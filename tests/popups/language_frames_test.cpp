@@ -104,7 +104,8 @@ TEST(PopupTexts, TimerAndVolumeTextsHoldNoBracket) {
 TEST(RewardTexts, MarkersOncePerLanguage) {
     ASSERT_TRUE(packedAsset());
     struct Case { int popupFrame; const char* field; std::vector<std::string> markers; };
-    const std::vector<Case> cases{{1, "reward_time_txt", {"24"}}, {2, "reward_ing_txt", {"66", "77"}}};
+    const std::vector<Case> cases{{1, "reward_time_txt", {"24"}}, {5, "reward_time_txt", {"24"}},
+                                  {2, "reward_ing_txt", {"66", "77"}}};
     for (const Case& c : cases) {
         for (const std::string& lang : preview::languageCodes()) {
             SCOPED_TRACE(std::string(c.field) + " " + lang);
@@ -118,6 +119,56 @@ TEST(RewardTexts, MarkersOncePerLanguage) {
             scene::Element* f = p.element->find(std::string("pop_mc/") + c.field);
             ASSERT_TRUE(f && f->asText());
             for (const std::string& m : c.markers) EXPECT_EQ(count(f->asText()->text(), m), 1) << f->asText()->text();
+        }
+    }
+}
+
+// The desktop's offer (popup frame 5) and lock tip (frame 2) say what the yes does there: in
+// every language the lines about the video and the banner are the desktop's own, and the
+// English ones name no banner and ask for no video.
+TEST(RewardTexts, TheDesktopsOfferAndTipPromiseNoVideoNorBanner) {
+    ASSERT_TRUE(packedAsset());
+    // The texts of the popup at `frame`, or of the lock tip at `tipFrame` (help page 1 shown
+    // at the language first, as the language pass does).
+    auto texts = [](const std::string& frame, int tipFrame, const std::string& lang,
+                    std::initializer_list<const char*> fields) {
+        preview::Options o;
+        o.element = tipFrame ? "help_pop_mc/help_page_1_mc" : "reward_info_pop_mc";
+        if (!tipFrame) o.steps = {{preview::Step::Goto, "", frame}};
+        o.lang = lang;
+        o.convert = false;
+        preview::Prepared p = preview::prepare(o, packedAsset());
+        std::vector<std::string> out;
+        scene::Element* root = p.element;
+        if (root && tipFrame) {
+            root = root->find("reward_tip_mc");
+            if (root && root->asClip()) root->asClip()->gotoAndStop(tipFrame);
+        }
+        for (const char* f : fields) {
+            scene::Element* t = root ? root->find(f) : nullptr;
+            out.push_back(t && t->asText() ? t->asText()->text() : "");
+        }
+        return out;
+    };
+    for (const std::string& lang : preview::languageCodes()) {
+        SCOPED_TRACE(lang);
+        const auto phone = texts("1", 0, lang, {"pop_mc/t2", "pop_mc/t4", "pop_mc/t5", "pop_mc/t6"});
+        const auto desk = texts("5", 0, lang, {"pop_mc/t2", "pop_mc/t4", "pop_mc/t5", "pop_mc/t6"});
+        for (std::size_t i = 0; i < desk.size(); ++i) {
+            EXPECT_FALSE(desk[i].empty()) << i;
+            EXPECT_NE(desk[i], phone[i]);
+        }
+        EXPECT_EQ(texts("5", 0, lang, {"pop_mc/t1", "pop_mc/t3", "pop_mc/reward_time_txt"}),
+                  texts("1", 0, lang, {"pop_mc/t1", "pop_mc/t3", "pop_mc/reward_time_txt"}))
+            << "what the yes opens is the same";
+        const auto tips = texts("", 1, lang, {"ar_txt"});
+        const auto deskTip = texts("", 2, lang, {"ar_txt"});
+        EXPECT_FALSE(deskTip[0].empty());
+        EXPECT_NE(deskTip[0], tips[0]);
+        if (lang == "en") {
+            for (const std::string& t : desk) EXPECT_EQ(t.find("banner"), std::string::npos) << t;
+            EXPECT_EQ(desk[2].find("video"), std::string::npos) << "the button: " << desk[2];
+            EXPECT_EQ(deskTip[0].find("video"), std::string::npos) << deskTip[0];
         }
     }
 }

@@ -119,7 +119,8 @@ void adContent::FrewardAskPop(int trackNumber) {
         FtimerFn();
     } else {
         popup->setVisible(true);
-        stopAt(popup, 1);
+        // The desktop's offer says what its yes does there: no video, no banner.
+        stopAt(popup, SolutionMain::desktop() ? 5 : 1);
         scene::Element* pop = popMc();
         wireClose(pop);
         if (scene::Element* yes = pop ? pop->child("yes_btn") : nullptr)

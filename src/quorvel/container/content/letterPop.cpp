@@ -9,8 +9,9 @@ namespace quorvel::container::content {
 
 namespace {
 
-enum Tag : unsigned long { kBack = 1, kYes, kNo, kNo2, kOtherStore, kFrameEnd };
+enum Tag : unsigned long { kBack = 1, kYes, kNo, kNo2, kOtherStore, kFrameEnd, kSheetIn };
 const std::string kLetterFrameEnd = "letter_frame_end";
+const std::string kLetterSheetIn = "letter_sheet_in";
 
 scene::Element* at(scene::Element* parent, const std::string& path) { return parent ? parent->find(path) : nullptr; }
 scene::Clip* clipAt(scene::Element* parent, const std::string& path) {
@@ -50,7 +51,10 @@ void letterPop::unwire() {
     for (auto& [weak, tag] : wired_)
         if (auto e = weak.lock()) e->removeListener(scene::ev::press, scene::ListenerKey::of(this, tag));
     wired_.clear();
-    if (scene::Clip* env = envelope()) env->removeListener(kLetterFrameEnd, scene::ListenerKey::of(this, kFrameEnd));
+    if (scene::Clip* env = envelope()) {
+        env->removeListener(kLetterFrameEnd, scene::ListenerKey::of(this, kFrameEnd));
+        env->removeListener(kLetterSheetIn, scene::ListenerKey::of(this, kSheetIn));
+    }
 }
 
 void letterPop::Fopen() {
@@ -65,43 +69,61 @@ void letterPop::Fopen() {
     env->play();
     if (scene::Clip* box = clipAt(hub_.content.get(), "ground_mc/ground_mc/latter_box")) box->gotoAndPlay(2);
     answer(env->child("back_mc"), kBack, &letterPop::Fclose);
+    env->addListener(kLetterSheetIn, scene::ListenerKey::of(this, kSheetIn), [this](scene::Event&) { FletterSheetIn(); });
     env->addListener(kLetterFrameEnd, scene::ListenerKey::of(this, kFrameEnd), [this](scene::Event&) { FletterFrameEnd(); });
     if (kind_ == Review && SolutionMain::themeName == "ori")
         if (scene::Clip* shadow = clipAt(hub_.content.get(), "ground_mc/ground_mc/sunset_shadow_mc/letter_shadow_mc"))
             shadow->gotoAndPlay(2);
 }
 
+scene::Clip* letterPop::sheet() const {
+    scene::Clip* env = envelope();
+    return clipAt(env, kind_ == Review ? "letter_mc_/letter_mc__" : "letter_mc_/letter_mc__/letter_mc___");
+}
+
+scene::Clip* letterPop::invite() const {
+    return kind_ == Review ? clipAt(envelope(), "letter_mc_/go_other_link_mc/go_other_link_mc_/go_other_link_mc__") : nullptr;
+}
+
+void letterPop::FletterSheetIn() {
+    // The sheet has just come in (a fresh instance at the art's first frame): it shows the
+    // UI language before it is first drawn.
+    scene::Clip* env = envelope();
+    if (!env) return;
+    env->removeListener(kLetterSheetIn, scene::ListenerKey::of(this, kSheetIn));
+    const std::string& lang = hub_.defaultLan;
+    scene::Clip* letter = sheet();
+    if (letter) letter->gotoAndStop(lang);
+    if (kind_ == Review) {
+        if (scene::Clip* link = clipAt(env, "letter_mc_/go_other_link_mc/go_other_link_mc_"))
+            link->gotoAndStop(SolutionMain::themeName);
+        if (scene::Clip* inv = invite()) inv->gotoAndStop(lang);
+    }
+    // A desktop without a page for an answer does not offer it.
+    if (SolutionMain::desktop()) {
+        if (scene::Element* yes = at(letter, "yes_btn"); yes && mainTotalEvent::desktopPageFor(false).empty())
+            yes->setVisible(false);
+        if (scene::Element* link = at(env, "letter_mc_/go_other_link_mc"); link && mainTotalEvent::desktopPageFor(true).empty())
+            link->setVisible(false);
+    }
+    if (lang != "ar") return;
+    for (const char* f : {"ar_txt_1", "ar_txt_2", "ar_txt_3"}) convert(at(letter, f));
+    if (scene::Clip* inv = invite()) {
+        convert(at(inv, "ar_txt"));
+        convert(at(inv, "go_store_btn/ar_txt"));
+    }
+}
+
 void letterPop::FletterFrameEnd() {
     scene::Clip* env = envelope();
     if (!env) return;
     env->removeListener(kLetterFrameEnd, scene::ListenerKey::of(this, kFrameEnd));
-    const std::string& lang = hub_.defaultLan;
-    const bool arabic = lang == "ar";
-    scene::Element* sheet = nullptr;
-    if (kind_ == Review) {
-        scene::Clip* letter = clipAt(env, "letter_mc_/letter_mc__");
-        if (letter) letter->gotoAndStop(lang);
-        sheet = letter;
-        scene::Clip* link = clipAt(env, "letter_mc_/go_other_link_mc/go_other_link_mc_");
-        if (link) link->gotoAndStop(SolutionMain::themeName);
-        scene::Clip* invite = clipAt(link, "go_other_link_mc__");
-        if (invite) invite->gotoAndStop(lang);
-        if (arabic) {
-            for (const char* f : {"ar_txt_1", "ar_txt_2", "ar_txt_3"}) convert(at(sheet, f));
-            convert(at(invite, "ar_txt"));
-            convert(at(invite, "go_store_btn/ar_txt"));
-        }
-        answer(at(invite, "go_store_btn"), kOtherStore, &letterPop::FotherStore);
-    } else {
-        scene::Clip* letter = clipAt(env, "letter_mc_/letter_mc__/letter_mc___");
-        if (letter) letter->gotoAndStop(lang);
-        sheet = letter;
-        if (arabic)
-            for (const char* f : {"ar_txt_1", "ar_txt_2", "ar_txt_3"}) convert(at(sheet, f));
-    }
-    answer(at(sheet, "yes_btn"), kYes, &letterPop::Fyes);
-    answer(at(sheet, "no_btn"), kNo, &letterPop::Fclose);
-    answer(at(sheet, "no_btn_2"), kNo2, &letterPop::Fclose);
+    // The letter is open: its answers take presses.
+    scene::Clip* letter = sheet();
+    if (kind_ == Review) answer(at(invite(), "go_store_btn"), kOtherStore, &letterPop::FotherStore);
+    answer(at(letter, "yes_btn"), kYes, &letterPop::Fyes);
+    answer(at(letter, "no_btn"), kNo, &letterPop::Fclose);
+    answer(at(letter, "no_btn_2"), kNo2, &letterPop::Fclose);
 }
 
 void letterPop::FotherStore() { hub_.FgoOhterLink(); }

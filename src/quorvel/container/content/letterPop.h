@@ -1,6 +1,7 @@
 #pragma once
 // The review letter and the update letter of the hub: an envelope opens, and when it
-// announces "letter_frame_end" the letter shows the UI language and its answers are wired.
+// brings the sheet in ("letter_sheet_in") it shows the UI language before it is drawn; when it
+// announces "letter_frame_end" the answers are wired.
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,9 @@ public:
 private:
     scene::Element* pop() const;
     scene::Clip* envelope() const;
+    scene::Clip* sheet() const;
+    scene::Clip* invite() const;
+    void FletterSheetIn();
     void FletterFrameEnd();
     void FotherStore();
     void answer(scene::Element* button, unsigned long tag, void (letterPop::*fn)());

@@ -127,9 +127,19 @@ void mainTotalEvent::FnoticePop(const std::string& kind, double value, int hold)
     if (arabic && convert) stageUiControl::FchangeArabTxt(convert);
 }
 
+std::string mainTotalEvent::desktopPageFor(bool otherEdition) {
+    if (!SolutionMain::desktop()) return {};
+    return otherEdition ? SolutionMain::desktopOtherPage : SolutionMain::desktopPage;
+}
+
 void mainTotalEvent::FgoStore(const std::string& state) {
     const std::string& theme = SolutionMain::themeName;
     if (theme != "ori" && theme != "rerede") return;
+    // A desktop opens its own page, never a phone store (none set: nothing opens).
+    if (SolutionMain::desktop()) {
+        if (const std::string page = desktopPageFor(false); !page.empty()) openUrl(page);
+        return;
+    }
     const bool ios = SolutionMain::programOs == "iPhone" || SolutionMain::programOs == "iPad";
     if (ios) {
         const std::string page = iosStorePage(theme == "ori" ? iosAppId_ori : iosAppId_rerede);
@@ -143,6 +153,10 @@ void mainTotalEvent::FgoStore(const std::string& state) {
 void mainTotalEvent::FgoOhterLink() {
     const std::string& theme = SolutionMain::themeName;
     if (theme != "ori" && theme != "rerede") return;
+    if (SolutionMain::desktop()) {
+        if (const std::string page = desktopPageFor(true); !page.empty()) openUrl(page);
+        return;
+    }
     const bool other_is_ori = theme == "rerede";
     const bool ios = SolutionMain::programOs == "iPhone" || SolutionMain::programOs == "iPad";
     if (ios) openUrl(iosStorePage(other_is_ori ? iosAppId_ori : iosAppId_rerede));

@@ -64,6 +64,9 @@ public:
     static std::string androidPackage_ori, androidPackage_rerede;
     static std::string iosStorePage(const std::string& appId);
     static std::string androidStorePage(const std::string& package);
+    // On a desktop: the page set for this edition or the other one ("" when none is set);
+    // elsewhere always "" (the phones open their stores).
+    static std::string desktopPageFor(bool otherEdition);
 
     std::shared_ptr<helpBooklet> helpBookletObj;
     std::shared_ptr<letterPop> reviewLetterObj, updateLetterObj;

@@ -171,6 +171,8 @@ void stageUiControl::FsetUILanguage() {
     if (!help) return;
     for (const char* page : {"help_page_1_mc", "help_page_2_mc", "help_page_3_mc"})
         showAndStop(help->child(page), SolutionMain::defaultLan);
+    // The lock's tip: on the desktop a press opens the tracks (no video).
+    if (SolutionMain::desktop()) showAndStop(help->find("help_page_1_mc/reward_tip_mc"), 2);
     const std::string& theme = SolutionMain::themeName;
     if (SolutionMain::defaultLan != "ar" || (theme != "ori" && theme != "rerede")) return;
     for (const std::string& path : arabicHelpFields(theme))
