@@ -118,7 +118,8 @@ TEST_F(Letters, OnADesktopTheAnswersLeadToTheGivenPagesOrAreLeftOut) {
         app.start(o);
         app.tap("ground_mc/ground_mc/latter_box");
         untilFrame("review_pop_mc", 46);
-        EXPECT_EQ(app.shown(kReviewSheet + "/yes_btn"), !c.review.empty());
+        for (const char* part : {"/yes_btn", "/yes_face_mc", "/ar_txt_3"})
+            EXPECT_EQ(app.shown(kReviewSheet + part), !c.review.empty()) << part;
         EXPECT_EQ(app.shown(kInvite), !c.other.empty());
         EXPECT_TRUE(app.shown(kReviewSheet + "/no_btn")) << "the letter can always be closed";
         if (!c.other.empty()) app.tap(kInvite + "/go_store_btn");

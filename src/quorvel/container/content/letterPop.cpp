@@ -101,8 +101,9 @@ void letterPop::FletterSheetIn() {
     }
     // A desktop without a page for an answer does not offer it.
     if (SolutionMain::desktop()) {
-        if (scene::Element* yes = at(letter, "yes_btn"); yes && mainTotalEvent::desktopPageFor(false).empty())
-            yes->setVisible(false);
+        if (mainTotalEvent::desktopPageFor(false).empty())
+            for (const char* part : {"yes_btn", "yes_face_mc", "ar_txt_3"})
+                if (scene::Element* e = at(letter, part)) e->setVisible(false);
         if (scene::Element* link = at(env, "letter_mc_/go_other_link_mc"); link && mainTotalEvent::desktopPageFor(true).empty())
             link->setVisible(false);
     }
