@@ -15,6 +15,7 @@
 #include <malloc.h>
 #endif
 
+#include "platform/desktop/desktop_identity.h"
 #include "platform/desktop/loop_stream.h"
 #include "platform/main_queue.h"
 
@@ -424,6 +425,7 @@ void MixerSound::silence() {
 }
 
 bool MixerSound::open() {
+    const QuietSoundLibraries quiet;  // the line below says what happened
     auto tryOpen = [] {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
         if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, kBufferFrames) == 0) return true;

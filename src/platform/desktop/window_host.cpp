@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/desktop/desktop_identity.h"
 #include "platform/desktop/window_cover.h"
 #include "platform/main_queue.h"
 
@@ -98,12 +100,15 @@ bool WindowHost::open() {
         std::fprintf(stderr, "%s", kNoDisplay);
         return false;
     }
+    nameTheApp();
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // a plain window surface, no GL
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "lullora: no display to open a window on: %s\n", SDL_GetError());
         return false;
     }
+    // A closed terminal ends the app as SIGTERM does (SDL turns that into a quit).
+    std::signal(SIGHUP, [](int) { std::raise(SIGTERM); });
     // With no display SDL falls back to drivers that show nothing; unless one was asked for
     // by name, there is no window to open.
     const char* driver = SDL_GetCurrentVideoDriver();
