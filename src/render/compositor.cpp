@@ -42,7 +42,7 @@ struct Compositor::Impl {
         }
         ++frame;
         rasters.beginFrame(frame);
-        DrawList list = buildDrawList(root, view, rasters, &last);
+        DrawList list = buildDrawList(root, view, rasters, &last, opt.shifted);
         std::vector<PixelRect> changed;
         std::vector<DrawItem> comp =
             layers.compose(list, frame, {opt.layers, opt.layerAfterFrames, opt.layerMinItems}, changed);
@@ -145,7 +145,7 @@ bool Compositor::writePng(const std::string& path) const {
 const DrawList& Compositor::drawList() const { return impl_->last; }
 
 std::string Compositor::dump(const scene::Element& root) {
-    return dumpDrawList(buildDrawList(root, impl_->view, impl_->rasters), root);
+    return dumpDrawList(buildDrawList(root, impl_->view, impl_->rasters, nullptr, impl_->opt.shifted), root);
 }
 
 const CompositorStats& Compositor::stats() const { return impl_->stats; }

@@ -29,6 +29,8 @@ struct CompositorOptions {
     bool backdrop = true;              // paint the still bottom of the picture once (see Backdrop)
     bool damage = true;                // recomposite only what changed (false: every frame in full)
     bool chooseByCost = true;          // with damage: redraw in full when that paints less
+    bool shifted = true;               // small moving art from quarter-pixel copies, turned art from
+                                       // turned steps (false: resampled exactly every frame)
     int layerAfterFrames = 10;         // a subtree unchanged this many frames ...
     int layerMinItems = 8;             // ... with at least this many items becomes a layer
 };

@@ -33,6 +33,9 @@ PixelRect roundPixels(const scene::Rect& r) {
 
 bool near(double a, double b) { return std::fabs(a - b) < 1e-6; }
 
+constexpr double kPhases = 4;          // shifted copies per pixel and axis
+constexpr int kShiftedArea = 128 * 128;  // raster pixels of art small enough to keep shifted copies of
+
 struct Builder {
     const StageView& view;
     RasterCache& cache;
@@ -43,6 +46,7 @@ struct Builder {
     size_t itemCursor = 0;           // and in prev.items
     std::unordered_map<const scene::Element*, int> prevIndex;  // made on the first miss
     std::vector<int> open;           // nodes being walked, outermost first
+    bool shifted = true;             // quarter-pixel copies and turned steps (see buildDrawList)
 
     // A resampled placement of art becomes a copy of a ready raster once it holds still.
     bool settle(RasterPtr& r, scene::Matrix& im) {
@@ -135,7 +139,8 @@ struct Builder {
               const PixelRect& clip) {
         const double ppu = std::max(std::hypot(m.a, m.b), std::hypot(m.c, m.d));
         if (!(ppu > 1e-6) || !std::isfinite(ppu) || std::fabs(m.determinant()) < 1e-12) return;
-        if (const DrawItem* p = prevItem(e, slot); p && repeat(*p, e, m, alpha, clipped, clip)) return;
+        const DrawItem* p = prevItem(e, slot);
+        if (p && repeat(*p, e, m, alpha, clipped, clip)) return;
         const PixelRect visible = clipped ? target.intersected(clip) : target;
         RasterPtr r;
         if (slot == Slot::Art) {
@@ -157,7 +162,7 @@ struct Builder {
             // A turned similarity (rotation and one scale) uses a raster turned to the nearest
             // step, so it composites as a scaled or plain copy instead of a resampled turn.
             const bool similar = std::fabs(m.a - m.d) < 1e-9 * ppu && std::fabs(m.b + m.c) < 1e-9 * ppu;
-            const int turns = similar ? RasterCache::turnsFor(*r) : 0;
+            const int turns = similar && shifted ? RasterCache::turnsFor(*r) : 0;
             if (turns > 0) {
                 const double deg = std::atan2(m.b, m.a) * 180 / M_PI;
                 int turn = scene::saturateInt(std::round(deg / 360 * turns)) % turns;
@@ -167,7 +172,7 @@ struct Builder {
                     r = std::move(t);
                     const double f = ppu / r->scale;
                     const scene::Matrix im{f, 0, 0, f, m.tx + f * r->originX, m.ty + f * r->originY};
-                    return place(e, slot, m, im, std::move(r), alpha, clipped, clip, visible);
+                    return place(e, slot, m, im, std::move(r), alpha, clipped, clip, visible, p);
                 }
             }
         } else {
@@ -176,13 +181,35 @@ struct Builder {
         }
         const double k = r->scale;
         const scene::Matrix im = m * scene::Matrix{1 / k, 0, 0, 1 / k, r->originX / k, r->originY / k};
-        place(e, slot, m, im, std::move(r), alpha, clipped, clip, visible);
+        place(e, slot, m, im, std::move(r), alpha, clipped, clip, visible, p);
+    }
+
+    // Small art resampled by the same scale and turn as in the last frame: it only moved.
+    static bool onlyMoved(const DrawItem* p, const Raster& r, const scene::Matrix& im) {
+        if (!p || !p->image || r.width * r.height > kShiftedArea) return false;
+        if (p->image.get() == &r && !p->blit)
+            return p->imageMatrix.a == im.a && p->imageMatrix.b == im.b && p->imageMatrix.c == im.c &&
+                   p->imageMatrix.d == im.d;
+        const double* l = p->image->placedLinear;
+        return p->image->placedFrom == &r && l[0] == im.a && l[1] == im.b && l[2] == im.c && l[3] == im.d;
     }
 
     void place(const scene::Element& e, Slot slot, const scene::Matrix& m, scene::Matrix im, RasterPtr r, double alpha,
-               bool clipped, const PixelRect& clip, const PixelRect& visible) {
-        const bool blit = near(im.a, 1) && near(im.d, 1) && near(im.b, 0) && near(im.c, 0);
-        if (blit) im = {1, 0, 0, 1, std::round(im.tx), std::round(im.ty)};
+               bool clipped, const PixelRect& clip, const PixelRect& visible, const DrawItem* p) {
+        bool blit = near(im.a, 1) && near(im.d, 1) && near(im.b, 0) && near(im.c, 0);
+        if (blit) {
+            im = {1, 0, 0, 1, std::round(im.tx), std::round(im.ty)};
+        } else if (shifted && slot == Slot::Art && onlyMoved(p, *r, im)) {
+            // Moving art: a copy resampled at the nearest quarter pixel, placed on whole pixels.
+            scene::Matrix q = im;
+            q.tx = std::round(im.tx * kPhases) / kPhases;
+            q.ty = std::round(im.ty * kPhases) / kPhases;
+            if (RasterPtr c = cache.placed(r, q)) {
+                im = {1, 0, 0, 1, std::floor(q.tx) + c->originX, std::floor(q.ty) + c->originY};
+                r = std::move(c);
+                blit = true;
+            }
+        }
         PixelRect bounds = outerPixels(im.mapRect({0, 0, double(r->width), double(r->height)}));
         if (!blit) bounds = {bounds.x - 1, bounds.y - 1, bounds.w + 2, bounds.h + 2};  // filter reach
         bounds = bounds.intersected(visible);
@@ -245,7 +272,8 @@ struct Builder {
 
 }  // namespace
 
-DrawList buildDrawList(const scene::Element& root, const StageView& view, RasterCache& cache, const DrawList* last) {
+DrawList buildDrawList(const scene::Element& root, const StageView& view, RasterCache& cache, const DrawList* last,
+                       bool shifted) {
     DrawList out;
     if (last) {
         out.items.reserve(last->items.size() + 16);
@@ -253,6 +281,7 @@ DrawList buildDrawList(const scene::Element& root, const StageView& view, Raster
     }
     Builder b{view, cache, out, view.target(), nullptr, 0, 0, {}, {}};
     b.prev = last && !last->nodes.empty() ? last : nullptr;
+    b.shifted = shifted;
     const PixelRect frame = view.artFrame();
     const bool framed = frame != view.target();  // wider than the art: clip to it
     b.walk(root, view.matrix() * root.globalMatrix(), 1.0, framed, framed ? frame : PixelRect{});

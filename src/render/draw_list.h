@@ -65,8 +65,12 @@ struct DrawList {
 
 // `last`, when given, is the last frame's list of the same root for the same view and cache:
 // subtrees unchanged since then are copied from it instead of walked.
+// With `shifted`, small art turned by a similarity is drawn from the turned copy nearest its
+// angle (within half a pixel at the rim), and small art that only moved since `last` from a
+// copy resampled at the nearest quarter pixel and placed on whole pixels; without it, both
+// are resampled exactly every frame.
 DrawList buildDrawList(const scene::Element& root, const StageView& view, RasterCache& cache,
-                       const DrawList* last = nullptr);
+                       const DrawList* last = nullptr, bool shifted = true);
 
 // "sky/hill_mc"; an unnamed element shows as "#<child index>", the root as ".".
 std::string elementPath(const scene::Element& e, const scene::Element& root);

@@ -31,6 +31,7 @@ struct Raster {
     bool opaque = false;           // every pixel fully opaque (see findOpaque)
     mutable std::uint64_t used = 0;  // the raster cache's frame of last use
     const Raster* placedFrom = nullptr;  // a placed copy: the raster it was resampled from
+    double placedLinear[4] = {1, 0, 0, 1};  // and the scale and turn it was resampled by
 
     Image image() const;
     // The same pixels as a pixman image, for compositing without a cairo context.

@@ -149,9 +149,13 @@ RasterPtr RasterCache::art(const scene::ArtPtr& art, int bucket, double stageSca
 int RasterCache::turnsFor(const Raster& r) {
     const double radius = std::hypot(r.width, r.height) / 2;
     if (std::max(r.width, r.height) > kMaxTurnedSide) return 0;
-    // A multiple of 8, so quarter and eighth turns are exact.
-    const int steps = std::clamp(scene::saturateInt(std::ceil(2 * M_PI * radius / 1.2)), 24, 360);
-    return (steps + 7) / 8 * 8;
+    // A step moves the rim by at most a pixel, so the nearest step is within half a pixel
+    // of the exact angle. Steps of 15, 5, 1 or half a degree: eighth turns and angles in
+    // whole degrees (or fives) are exact.
+    const double need = 2 * M_PI * radius;
+    for (int steps : {24, 72, 360})
+        if (steps >= need) return steps;
+    return 720;
 }
 
 RasterPtr RasterCache::turned(const scene::ArtPtr& art, int bucket, double stageScale, int turn, int turns) {
@@ -246,6 +250,10 @@ RasterPtr RasterCache::placed(const RasterPtr& source, const scene::Matrix& m) {
     r->scale = source->scale;
     r->id = source->id;
     r->placedFrom = source.get();
+    r->placedLinear[0] = m.a;
+    r->placedLinear[1] = m.b;
+    r->placedLinear[2] = m.c;
+    r->placedLinear[3] = m.d;
     resampleOnto(*r, *source, local, 0, 0);
     e.raster = std::move(r);
     keep(e.raster);

@@ -41,8 +41,8 @@ public:
     // (clockwise on screen), resampled once from the upright one; nullptr when the budget
     // has no room for it (the caller turns the upright one as it draws).
     RasterPtr turned(const scene::ArtPtr& art, int bucket, double stageScale, int turn, int turns);
-    // Steps of a full turn that keep the rim of a raster of this size within about half a
-    // pixel of the exact angle; 0 when the raster is too big to keep turned copies.
+    // Steps of a full turn that keep the rim of a raster of this size within half a pixel of
+    // the exact angle; 0 when the raster is too big to keep turned copies.
     static int turnsFor(const Raster& upright);
     RasterPtr text(const std::string& text, const scene::TextStyle& style, int bucket, double stageScale);
     // `source` resampled by `imageMatrix` (raster pixels -> target pixels) onto the target's

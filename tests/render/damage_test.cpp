@@ -1,6 +1,7 @@
 // Damaged rectangles, idle frames and layers, checked against full redraws pixel for pixel.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <stdexcept>
 #include <vector>
@@ -287,7 +288,7 @@ TEST(Damage, ScatteredDamageUnderDeepArtIsDrawnInFullOnlyWhenThatCostsLess) {
 }
 
 // Scaled art that holds still is copied from a copy placed once, which looks like the art
-// resampled; once it moves again it is resampled again.
+// resampled; once it moves it is copied from a copy shifted to the nearest quarter pixel.
 TEST(Damage, StillScaledArtIsCopiedFromAPlacedCopyThatLooksTheSame) {
     scene::ElementPtr root = scene::Element::create();
     root->addChild(rt::sprite("sky", rt::boxArt("sky", 480, 854, "#1a2660")));
@@ -316,8 +317,73 @@ TEST(Damage, StillScaledArtIsCopiedFromAPlacedCopyThatLooksTheSame) {
     EXPECT_EQ(render::golden::countDiffering(c.image(), resampled, 1), 0);
     moon->setY(160.2);
     c.render(*root);
-    EXPECT_FALSE(moonItem().blit);
-    EXPECT_EQ(c.stats().placedCopies, 1);
+    EXPECT_TRUE(moonItem().blit);
+    EXPECT_EQ(c.stats().placedCopies, 2);
+}
+
+namespace {
+
+int largestDifference(const render::Image& a, const render::Image& b) {
+    int d = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            for (int k = 0; k < 32; k += 8)
+                d = std::max(d, std::abs(int((a.at(x, y) >> k) & 0xff) - int((b.at(x, y) >> k) & 0xff)));
+    return d;
+}
+
+struct Frame {
+    std::vector<std::uint32_t> px;
+    render::Image image;
+    explicit Frame(const render::Image& i) : px(i.pixels, i.pixels + size_t(i.stride / 4) * i.height), image(i) {
+        image.pixels = px.data();
+    }
+};
+
+}  // namespace
+
+// Small art moving by fractions of a pixel, scaled and turned, is drawn from at most 16
+// shifted copies per look, placed on whole pixels; each frame stays as close to the exact
+// resampling as the art moved by a quarter pixel is, and without shifted copies it is exact.
+TEST(Damage, MovingArtIsDrawnFromShiftedCopiesWithinAQuarterPixelOfExact) {
+    struct Case {
+        const char* name;
+        double scale, turn;
+    } cases[] = {{"scaled", 1.37, 0}, {"turned", 0.83, 33}, {"unscaled", 1, 0}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        scene::ElementPtr root = scene::Element::create();
+        root->addChild(rt::sprite("sky", rt::boxArt("sky", 480, 854, "#1a2660")));
+        scene::Element* flake = root->addChild(rt::sprite("flake", rt::discArt("flake", 9, "#ffffff", "#6070c0")));
+        flake->setScale(k.scale);
+        flake->setRotation(k.turn);
+        render::Compositor shifted{rt::options(false, true)};
+        render::CompositorOptions o = rt::options(false, true);
+        o.shifted = false;
+        render::Compositor exact{o}, moved{o};
+        for (auto* c : {&shifted, &exact, &moved}) c->setTarget(480, 854);
+        const double unit = 1 / shifted.view().scale;  // stage units a target pixel
+        for (int f = 0; f < 40; ++f) {
+            const double x = 100.1 + 0.13 * f * unit, y = 200.05 + 0.29 * f * unit;
+            flake->setPosition(x, y);
+            shifted.render(*root);
+            exact.render(*root);
+            const Frame want(exact.image());
+            flake->setPosition(x + 0.25 * unit, y + 0.25 * unit);
+            moved.render(*root);
+            const int bound = largestDifference(want.image, moved.image());
+            flake->setPosition(x, y);
+            ASSERT_LE(largestDifference(shifted.image(), want.image), bound + 1) << "frame " << f;
+            const render::DrawItem& it = shifted.drawList().items.back();
+            if (f > 0) {
+                EXPECT_TRUE(it.blit) << "frame " << f;
+                EXPECT_EQ(it.imageMatrix.tx, std::floor(it.imageMatrix.tx));
+            }
+            EXPECT_FALSE(exact.drawList().items.back().blit && k.scale != 1);
+        }
+        EXPECT_LE(shifted.stats().placedCopies, 16);
+        EXPECT_EQ(exact.stats().placedCopies, 0);
+    }
 }
 
 TEST(Damage, ManySmallRectanglesMergeToCoverEveryOne) {

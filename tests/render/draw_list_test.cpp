@@ -240,6 +240,7 @@ TEST_F(DrawListTest, TextsTurnedAndPlacedCopiesNotShownForAWhileAreLetGo) {
         clock->setText("00:" + std::to_string(10 + second));
         flake->setRotation(10 + second * 7);
         resting->setPosition(200 + second * 3.37, 500.25);
+        resting->setScale(1.3 + second * 0.01);  // not only moved: resampled, then placed
         for (int f = 0; f < 30; ++f) {
             cache.beginFrame(++frame);
             list = render::buildDrawList(*root, render::StageView::fit(480, 854), cache, &list);
@@ -251,6 +252,24 @@ TEST_F(DrawListTest, TextsTurnedAndPlacedCopiesNotShownForAWhileAreLetGo) {
     EXPECT_LT(cache.size(), 45u);
     EXPECT_GE(cache.rasterised(), 100);  // a readout and an angle each second
     EXPECT_GE(cache.placedCopies(), 50);  // and a place
+}
+
+// Turned art comes from the step nearest its angle: a step moves the rim of the raster by at
+// most a pixel (the nearest within half a pixel), and whole degrees land on a step.
+TEST(TurnedSteps, KeepTheRimWithinHalfAPixelAndWholeDegreesExact) {
+    for (int side : {4, 11, 16, 40, 90, 128, 129}) {
+        SCOPED_TRACE(side);
+        const render::Raster r(side, side);
+        const int steps = render::RasterCache::turnsFor(r);
+        if (side > 128) {
+            EXPECT_EQ(steps, 0);  // resampled as it turns
+            continue;
+        }
+        const double rim = std::hypot(side, side) / 2;
+        EXPECT_LE(M_PI * rim / steps, 0.5);  // half a step along the rim
+        EXPECT_EQ(steps % 8, 0);
+        EXPECT_TRUE(360 % steps == 0 || steps == 720);
+    }
 }
 
 // Art much bigger than the target keeps the part of its raster that shows, with a margin;
