@@ -102,7 +102,6 @@ bool WindowHost::open() {
     }
     nameTheApp();
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // a plain window surface, no GL
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "lullora: no display to open a window on: %s\n", SDL_GetError());
         return false;
@@ -116,6 +115,9 @@ bool WindowHost::open() {
         std::fprintf(stderr, "%s", kNoDisplay);
         return false;
     }
+    // A plain window surface, no GL, where the video driver has one (X11). Wayland has none:
+    // there SDL backs the window surface with a texture of its own.
+    if (!driver || std::strcmp(driver, "wayland") != 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_DisplayMode mode;
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
         displayW_ = mode.w;
