@@ -80,7 +80,7 @@ struct UpdateCheck : ::testing::Test {
         // Timed from before the start: the request leaves during it, and a quick answer is
         // often handled before the start is over.
         const auto t0 = Clock::now();
-        app.start(o, [&](platform::headless::Host& h) { h.http().setLimits(testLimits(certs->ca)); });
+        app.start(o, [&](platform::headless::Host& h) { h.http().setLimits(testLimits(trusted(h))); });
         std::vector<double> ticks;
         while (app.host().http().pending() > 0 &&
                std::chrono::duration<double, std::milli>(Clock::now() - t0).count() < limitMs) {
@@ -111,6 +111,9 @@ struct UpdateCheck : ::testing::Test {
     }
     bool letterShown() { return app.shown("update_pop_mc"); }
     std::unique_ptr<Package> package;
+    // The CA file the client trusts in runCheck: the test's CA, or what the host chose itself.
+    bool hostsOwnCa = false;
+    std::string trusted(platform::headless::Host& h) { return hostsOwnCa ? h.http().limits().caFile : certs->ca; }
 };
 std::unique_ptr<TempDir> UpdateCheck::dir;
 std::unique_ptr<TestCerts> UpdateCheck::certs;
@@ -195,6 +198,59 @@ TEST_F(UpdateCheck, NoServerSetSendsNoRequest) {
     EXPECT_EQ(server.connections(), 0);
     EXPECT_FALSE(app.shown("update_pop_mc"));
 }
+
+// --- the trusted bundle named by the environment, as the app's own client reads it
+
+struct CaEnvCase {
+    const char* name;
+    const char* curlCaBundle;  // "CA": the test's CA; "OTHER": a bundle without it; "": empty; nullptr: unset
+    const char* sslCertFile;
+    bool letter;
+};
+
+class UpdateCaEnvironment : public UpdateCheck, public ::testing::WithParamInterface<CaEnvCase> {
+protected:
+    void SetUp() override {
+        for (const char* name : {"CURL_CA_BUNDLE", "SSL_CERT_FILE"})
+            if (const char* v = std::getenv(name)) saved.emplace_back(name, v);
+    }
+    void TearDown() override {
+        unsetenv("CURL_CA_BUNDLE");
+        unsetenv("SSL_CERT_FILE");
+        for (auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
+    }
+    std::vector<std::pair<std::string, std::string>> saved;
+};
+
+TEST_P(UpdateCaEnvironment, TheClientTrustsTheBundleItNames) {
+    const CaEnvCase& c = GetParam();
+    ASSERT_TRUE(certs->ok);
+    auto set = [&](const char* name, const char* which) {
+        if (!which) return (void)unsetenv(name);
+        const std::string w = which;
+        setenv(name, w == "CA" ? certs->ca.c_str() : w == "OTHER" ? certs->selfCert.c_str() : "", 1);
+    };
+    set("CURL_CA_BUNDLE", c.curlCaBundle);
+    set("SSL_CERT_FILE", c.sslCertFile);
+    TestServer server(serving(TestServer::Mode::Serve, certs->goodCert, certs->goodKey, versionXml("versionNumber_and_rerede", "1.0.9_1.0.9")));
+    hostsOwnCa = true;
+    runCheck(https(server.port()), "1.0.3", "Android 14", 8000);
+    EXPECT_EQ(app.host().http().pending(), 0);
+    EXPECT_EQ(server.connections(), 1);
+    EXPECT_EQ(letterShown(), c.letter);
+    EXPECT_EQ(SolutionMain::version1 != "", c.letter) << "the file was read only over a trusted connection";
+}
+
+const CaEnvCase kCaEnvCases[] = {
+    {"SslCertFile", nullptr, "CA", true},
+    {"CurlCaBundle", "CA", nullptr, true},
+    {"CurlCaBundleBeforeSslCertFile", "OTHER", "CA", false},
+    {"EmptyCurlCaBundleIsUnset", "", "CA", true},
+    // The system's bundle does not hold the test's CA.
+    {"NeitherSet", nullptr, nullptr, false},
+};
+INSTANTIATE_TEST_SUITE_P(Https, UpdateCaEnvironment, ::testing::ValuesIn(kCaEnvCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- hostile servers and files: each would open the letter if it were believed
 

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/main_queue.h"
 
@@ -41,6 +42,12 @@ void initOnce() {
 }
 
 }  // namespace
+
+std::string HttpLimits::caFileFromEnvironment() {
+    for (const char* name : {"CURL_CA_BUNDLE", "SSL_CERT_FILE"})
+        if (const char* v = std::getenv(name); v && *v) return v;
+    return "";
+}
 
 bool isHttpsAddress(const std::string& url) {
     static const std::string scheme = "https://";

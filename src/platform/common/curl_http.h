@@ -22,8 +22,12 @@ struct HttpLimits {
     long lowSpeedSeconds = 8;
     std::size_t maxBodyBytes = 64 * 1024;
     int maxRedirects = 3;
-    // Certificate authorities to trust; "" = the system's store.
-    std::string caFile;
+    // The bundle of certificate authorities to trust: the file CURL_CA_BUNDLE or else
+    // SSL_CERT_FILE names, when set (in place of the system's bundle, as curl and OpenSSL
+    // read them); "" = the system's.
+    std::string caFile = caFileFromEnvironment();
+
+    static std::string caFileFromEnvironment();
 };
 
 class CurlHttp : public Http {
