@@ -118,4 +118,37 @@ TEST(FigureRule, LoopPeriodTopBandAndRumble) {
   EXPECT_TRUE(figureFaults(f, track).empty());
 }
 
+TEST(FigureRule, RumbleDeadStretchAndMonoFold) {
+  Limits loop{20, 60, -24, 1, -1, 1, 1};
+  loop.maxLowShare = 0.03;
+  loop.minQuietDb = -50;
+  Limits track{150, 240, -18, 1, -1, -1, -45};
+  track.maxLowShare = 0.03;
+  track.minCorrelation = 0.3;
+  track.maxMonoLossDb = 2;
+  auto fig = [](double seconds, double lufs, double lowShare, double quietest, double corr, double loss) {
+    Figures f{"f", seconds, lufs, -3, 0.1, -70};
+    f.lowShare = lowShare;
+    f.quietestDb = quietest;
+    f.correlation = corr;
+    f.monoLossDb = loss;
+    return f;
+  };
+  struct Case {
+    const char* what;
+    const Limits& limits;
+    Figures f;
+    std::size_t faults;
+  } cases[] = {
+      {"a high-passed loop with a soft bed", loop, fig(32, -24, 0.0001, -45, 0.1, 2.7), 0},
+      {"a river with its rumble", loop, fig(28, -24, 0.42, -28, 0.1, 2.4), 1},
+      {"footsteps in near silence", loop, fig(32, -24, 0.02, -62, 0.97, 0.1), 1},
+      {"a track that folds well", track, fig(200, -18, 0, -200, 0.42, 1.5), 0},
+      {"a wide solo piano", track, fig(200, -18, 0, -200, 0.04, 2.83), 1},
+      {"alike enough, but one side much louder", track, fig(200, -18, 0, -200, 0.35, 2.2), 1},
+      {"a track with rumble", track, fig(200, -18, 0.05, -200, 0.8, 0.5), 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(figureFaults(c.f, c.limits).size(), c.faults) << c.what;
+}
+
 }  // namespace

@@ -25,11 +25,22 @@ namespace {
 const fs::path kPackage = LULLORA_SOUND_PACKAGE_DIR;
 const fs::path kScene = LULLORA_SOUND_SCENE_DIR;
 const std::vector<std::string> kEffects{"fire", "footPrint", "river", "rain", "wave"};
-const Limits kTrackLimits{150, 240, -18.0, 1.0, -1.0, -1, -45};
+// No file carries rumble; a phone's one speaker plays the tracks' two channels folded.
+constexpr double kMaxLowShare = 0.03;
+const Limits kTrackLimits = [] {
+  Limits l{150, 240, -18.0, 1.0, -1.0, -1, -45};
+  l.maxLowShare = kMaxLowShare;
+  l.minCorrelation = 0.3;
+  l.maxMonoLossDb = 2.0;
+  return l;
+}();
+// Loops have no dead stretch: something soft goes on between the events.
 const Limits kLoopLimits = [] {
   Limits l{20, 60, -24.0, 1.0, -1.0, 1.0, 1};
   l.maxPeriod = 0.5;
   l.steadyHighBand = true;
+  l.maxLowShare = kMaxLowShare;
+  l.minQuietDb = -50;
   return l;
 }();
 // Loops with rules of their own: the fire has no rumble below its roar.
@@ -45,7 +56,7 @@ std::vector<std::string> listDir(const fs::path& dir) {
   return out;
 }
 
-Figures measureFile(const fs::path& path, bool* lameTag, std::vector<double>* spectrum) {
+Figures measureFile(const fs::path& path, bool loop, bool* lameTag, std::vector<double>* spectrum) {
   Mp3Info info;
   const Audio a = decodeMp3(path.string(), &info);
   Figures f;
@@ -75,6 +86,11 @@ Figures measureFile(const fs::path& path, bool* lameTag, std::vector<double>* sp
     if (i < 2) low = std::max(low, (*spectrum)[i]);  // 50 to 63 Hz
   }
   f.lowBandDb = low - top;
+  f.lowShare = energyShareBelow(a, 40);
+  f.quietestDb = quietestWindowDb(a, 0.2, loop);
+  const StereoFold fold = stereoFold(a);
+  f.correlation = fold.correlation;
+  f.monoLossDb = fold.monoLossDb;
   return f;
 }
 
@@ -88,9 +104,9 @@ struct Measured {
 const Measured& measured() {
   static const Measured m = [] {
     Measured out;
-    std::vector<fs::path> paths;
-    for (const auto& f : listDir(kPackage / "music/music")) paths.push_back(kPackage / "music/music" / f);
-    for (const auto& f : listDir(kPackage / "music/effect")) paths.push_back(kPackage / "music/effect" / f);
+    std::vector<std::pair<fs::path, bool>> paths;  // and whether it loops
+    for (const auto& f : listDir(kPackage / "music/music")) paths.push_back({kPackage / "music/music" / f, false});
+    for (const auto& f : listDir(kPackage / "music/effect")) paths.push_back({kPackage / "music/effect" / f, true});
     struct Result {
       Figures f;
       bool tag = false;
@@ -100,20 +116,21 @@ const Measured& measured() {
     for (const auto& p : paths)
       jobs.push_back(std::async(std::launch::async, [p] {
         Result r;
-        r.f = measureFile(p, &r.tag, &r.spectrum);
+        r.f = measureFile(p.first, p.second, &r.tag, &r.spectrum);
         return r;
       }));
-    std::printf("\n%-36s %8s %8s %8s %8s %9s %14s %18s %7s\n", "file", "seconds", "LUFS", "dBTP", "seam", "end dBFS",
-                "period at s", ">16 kHz 10/90/max", "<63 Hz");
+    std::printf("\n%-36s %8s %8s %8s %8s %9s %14s %18s %7s %7s %8s %6s %7s\n", "file", "seconds", "LUFS", "dBTP",
+                "seam", "end dBFS", "period at s", ">16 kHz 10/90/max", "<63 Hz", "<40 Hz%", "min200ms", "L/R", "mono dB");
     for (auto& j : jobs) {
       Result r = j.get();
       const Figures& f = r.f;
       out.figures[f.name] = f;
       out.lameTag[f.name] = r.tag;
       out.spectrum[f.name] = std::move(r.spectrum);
-      std::printf("%-36s %8.2f %8.2f %8.2f %8.3f %9.1f %6.2f %6.2f %6.0f/%4.0f/%4.0f %7.1f%s\n", f.name.c_str(),
-                  f.seconds, f.lufs, f.truePeakDb, f.seamRatio, f.tailPeakDb, f.period, f.periodSeconds, f.highP10,
-                  f.highP90, f.highMax, f.lowBandDb, r.tag ? "" : "  (no exact-length tag)");
+      std::printf("%-36s %8.2f %8.2f %8.2f %8.3f %9.1f %6.2f %6.2f %6.0f/%4.0f/%4.0f %7.1f %7.2f %8.1f %6.2f %7.2f%s\n",
+                  f.name.c_str(), f.seconds, f.lufs, f.truePeakDb, f.seamRatio, f.tailPeakDb, f.period, f.periodSeconds,
+                  f.highP10, f.highP90, f.highMax, f.lowBandDb, 100 * f.lowShare, f.quietestDb, f.correlation,
+                  f.monoLossDb, r.tag ? "" : "  (no exact-length tag)");
     }
     std::fflush(stdout);
     return out;

@@ -101,6 +101,13 @@ std::vector<std::string> figureFaults(const Figures& f, const Limits& l) {
   }
   if (l.maxLowBandDb <= 0 && !(f.lowBandDb <= l.maxLowBandDb))
     add(fmt("energy below 63 Hz only %.1f dB under the loudest band", -f.lowBandDb));
+  if (!(f.lowShare < l.maxLowShare))
+    add(fmt("rumble: %.1f %% of the energy below 40 Hz (under %.0f %% wanted)", 100 * f.lowShare, 100 * l.maxLowShare));
+  if (!(f.quietestDb >= l.minQuietDb))
+    add(fmt("a dead stretch: a 200 ms window at %.1f dBFS, below %.0f", f.quietestDb, l.minQuietDb));
+  if (!(f.correlation >= l.minCorrelation) || !(f.monoLossDb <= l.maxMonoLossDb))
+    add(fmt("folds badly to mono: channels correlate %.2f, the mono mix %.2f dB down (at most %.1f)", f.correlation,
+            f.monoLossDb, l.maxMonoLossDb));
   return faults;
 }
 

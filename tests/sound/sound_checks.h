@@ -24,6 +24,12 @@ struct Figures {
   double highP10 = -120, highP90 = -120, highMax = -120;
   // The level below 63 Hz against the loudest 1/6-octave band, dB.
   double lowBandDb = -100;
+  // Share of the energy below 40 Hz (0 to 1).
+  double lowShare = 0;
+  // The quietest 200 ms, dBFS (RMS).
+  double quietestDb = 0;
+  // The channels' correlation and the power lost folding them to mono, dB.
+  double correlation = 1, monoLossDb = 0;
 };
 
 struct Limits {
@@ -33,6 +39,10 @@ struct Limits {
   double maxPeriod = 2;          // above 1: not checked
   bool steadyHighBand = false;   // the band above 16 kHz is either cut or kept throughout
   double maxLowBandDb = 1;       // above 0: not checked
+  double maxLowShare = 1;        // share of the energy below 40 Hz; 1: not checked
+  double minQuietDb = -1000;     // the quietest 200 ms may not lie below this
+  double minCorrelation = -1;    // folding to mono: the channels alike at least this much ...
+  double maxMonoLossDb = 1000;   // ... and losing at most this much
 };
 
 // The top band counts as cut below this share, and as kept when it moves less than the spread.

@@ -12,8 +12,9 @@
 
 int main(int argc, char** argv) {
   using namespace soundgen;
-  std::printf("%-28s %7s %7s %7s %6s %6s %10s %17s %17s  octave shares %% (63 Hz .. 16 kHz)\n", "file", "sec", "LUFS",
-              "dBTP", "seam", "ev/s", "lvl10/95", "env period", ">16k dB 10/90/max");
+  std::printf("%-28s %7s %7s %7s %6s %6s %10s %17s %17s %6s %6s %7s %6s %6s  octave shares %% (63 Hz .. 16 kHz)\n",
+              "file", "sec", "LUFS", "dBTP", "seam", "ev/s", "lvl10/95", "env period", ">16k dB 10/90/max", "<40Hz%",
+              "<10Hz%", "min200", "corr", "monodB");
   std::vector<std::vector<double>> spectra;
   std::vector<std::string> names;
   for (int i = 1; i < argc; ++i) {
@@ -32,6 +33,10 @@ int main(int argc, char** argv) {
     const auto high = highBand(a);
     std::printf("%5.2f@%5.2fs(%4.2f) %5.0f/%4.0f/%4.0f ", period.peak, period.peakSeconds, period.smoothSeconds, high.p10,
                 high.p90, high.max);
+    const auto fold = stereoFold(a);
+    std::printf("%6.2f %6.2f %7.1f %6.2f %6.2f ", 100 * energyShareBelow(a, 40), 100 * energyShareBelow(a, 10),
+                quietestWindowDb(a, 0.2, !mp3 || path.find("/effect/") != std::string::npos), fold.correlation,
+                fold.monoLossDb);
     for (double s : octaveShares(a)) std::printf(" %4.1f", 100 * s);
     std::printf("\n");
     spectra.push_back(averageSpectrum(a));

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s ARRANGEMENT SOUNDFONT OUT.mp3\n", argv[0]);
     return 2;
   }
-  const double targetLufs = -18.0, ceilingDb = -1.8, minSeconds = 150, maxSeconds = 240;
+  const double targetLufs = -18.0, ceilingDb = -1.8, minSeconds = 150, maxSeconds = 240, kMinCorrelation = 0.42;
   try {
     const Song song = parseSong(argv[1]);
     // The file name carries the title: "NN_" and the title's words joined by "_".
@@ -36,6 +36,8 @@ int main(int argc, char** argv) {
     removeRumble(a, 25.0);
     trimSilentTail(a, 75.0, 1.0);
     fadeEdges(a, 0.3, 1.5);
+    // A phone's one speaker plays the two channels' sum: keep them alike enough to fold.
+    const double width = narrowToCorrelation(a, kMinCorrelation);
     const LevelReport level = fitLevel(a, targetLufs, ceilingDb);
     if (a.seconds() < minSeconds || a.seconds() > maxSeconds) {
       std::fprintf(stderr, "%s: %.1f s is outside %.0f..%.0f s\n", argv[1], a.seconds(), minSeconds, maxSeconds);
@@ -46,8 +48,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s\n", err.c_str());
       return 1;
     }
-    std::printf("%-34s %6.1f s  %6.2f LUFS  %6.2f dBTP%s\n", song.title.c_str(), a.seconds(), level.loudness,
-                level.truePeakDb, level.limited ? "  (peaks limited)" : "");
+    std::printf("%-34s %6.1f s  %6.2f LUFS  %6.2f dBTP  L/R %.2f%s%s\n", song.title.c_str(), a.seconds(), level.loudness,
+                level.truePeakDb, width, width < kMinCorrelation ? " (narrowed)" : "",
+                level.limited ? "  (peaks limited)" : "");
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());

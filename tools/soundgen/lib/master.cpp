@@ -93,6 +93,45 @@ void removeRumble(Audio& audio, double cutoffHz) {
   }
 }
 
+double narrowToCorrelation(Audio& audio, double minCorrelation) {
+  if (audio.channels() != 2) return 1;
+  auto& l = audio.ch[0];
+  auto& r = audio.ch[1];
+  double mid = 0, side = 0, ll = 0, rr = 0, lr = 0;
+  for (std::size_t i = 0; i < l.size(); ++i) {
+    const double m = 0.5 * (double(l[i]) + r[i]), s = 0.5 * (double(l[i]) - r[i]);
+    mid += m * m;
+    side += s * s;
+    ll += double(l[i]) * l[i];
+    rr += double(r[i]) * r[i];
+    lr += double(l[i]) * r[i];
+  }
+  const double before = ll > 0 && rr > 0 ? lr / std::sqrt(ll * rr) : 1;
+  if (before >= minCorrelation || side <= 0) return before;
+  // With the side scaled by k the correlation is (mid - k^2 side) / (mid + k^2 side) when the
+  // channels are balanced; the loop below takes what imbalance remains into account.
+  double k = std::sqrt(mid * (1 - minCorrelation) / (side * (1 + minCorrelation)));
+  for (int round = 0; round < 20; ++round) {
+    double a = 0, b = 0, c = 0;
+    for (std::size_t i = 0; i < l.size(); ++i) {
+      const double m = 0.5 * (double(l[i]) + r[i]), s = 0.5 * (double(l[i]) - r[i]);
+      const double x = m + k * s, y = m - k * s;
+      a += x * x;
+      b += y * y;
+      c += x * y;
+    }
+    const double corr = a > 0 && b > 0 ? c / std::sqrt(a * b) : 1;
+    if (corr >= minCorrelation) break;
+    k *= 0.97;
+  }
+  for (std::size_t i = 0; i < l.size(); ++i) {
+    const double m = 0.5 * (double(l[i]) + r[i]), s = 0.5 * (double(l[i]) - r[i]);
+    l[i] = float(m + k * s);
+    r[i] = float(m - k * s);
+  }
+  return before;
+}
+
 void fadeEdges(Audio& audio, double fadeInSeconds, double fadeOutSeconds) {
   const std::size_t n = audio.frames();
   const std::size_t in = std::min(n, std::size_t(fadeInSeconds * audio.rate));

@@ -18,6 +18,11 @@ LevelReport fitLevel(Audio& audio, double targetLufs, double ceilingDb);
 // Second-order high pass (Butterworth) that takes out DC and sub-audio rumble.
 void removeRumble(Audio& audio, double cutoffHz);
 
+// Narrows a stereo pair whose channels correlate less than `minCorrelation` (its side turned
+// down against its middle) until they correlate that much, so that folded to one speaker it
+// loses little; wider pairs are left alone. Returns the correlation before.
+double narrowToCorrelation(Audio& audio, double minCorrelation);
+
 // Cuts the silence after the sound has died away: everything `keepSeconds` past the last sample
 // within `belowPeakDb` of the peak.
 void trimSilentTail(Audio& audio, double belowPeakDb, double keepSeconds);

@@ -98,4 +98,41 @@ LevelSpread levelSpread(const Audio& audio) {
   return s;
 }
 
+double quietestWindowDb(const Audio& audio, double seconds, bool loop) {
+  const std::size_t n = audio.frames(), w = std::max<std::size_t>(1, std::size_t(seconds * audio.rate));
+  if (n == 0 || audio.ch.empty()) return -200;
+  // Power per frame, summed over the channels; windows as differences of a running sum.
+  const std::size_t total = loop ? n + w : n;
+  std::vector<double> prefix(total + 1, 0.0);
+  for (std::size_t i = 0; i < total; ++i) {
+    double p = 0;
+    for (const auto& c : audio.ch) p += double(c[i % n]) * c[i % n];
+    prefix[i + 1] = prefix[i] + p;
+  }
+  const std::size_t last = loop ? n : (n >= w ? n - w + 1 : 1), hop = std::max<std::size_t>(1, audio.rate / 100);
+  double least = INFINITY;
+  for (std::size_t at = 0; at < last; at += hop) {
+    const std::size_t end = std::min(total, at + w);
+    least = std::min(least, (prefix[end] - prefix[at]) / double((end - at) * audio.ch.size()));
+  }
+  return least > 1e-20 ? 10 * std::log10(least) : -200;
+}
+
+StereoFold stereoFold(const Audio& audio) {
+  StereoFold f;
+  if (audio.channels() != 2) return f;
+  double ll = 0, rr = 0, lr = 0;
+  for (std::size_t i = 0; i < audio.frames(); ++i) {
+    const double l = audio.ch[0][i], r = audio.ch[1][i];
+    ll += l * l;
+    rr += r * r;
+    lr += l * r;
+  }
+  if (ll <= 0 || rr <= 0) return f;
+  f.correlation = lr / std::sqrt(ll * rr);
+  const double mono = (ll + rr + 2 * lr) / 4, stereo = (ll + rr) / 2;
+  f.monoLossDb = mono > 0 ? 10 * std::log10(stereo / mono) : 200;
+  return f;
+}
+
 }  // namespace soundgen

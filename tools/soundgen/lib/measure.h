@@ -27,4 +27,16 @@ struct LevelSpread {
 };
 LevelSpread levelSpread(const Audio& audio);
 
+// The quietest stretch of `seconds` (RMS over the channels, dBFS; -200 for digital silence),
+// stepping 10 ms; a loop's windows run on across its seam.
+double quietestWindowDb(const Audio& audio, double seconds, bool loop);
+
+// How the two channels fold to one: their correlation (1 = alike, 0 = unrelated) and the dB
+// the mono mix (L + R) / 2 has less power than the stereo pair (0 for alike channels, about 3
+// for unrelated ones).
+struct StereoFold {
+  double correlation = 1, monoLossDb = 0;
+};
+StereoFold stereoFold(const Audio& audio);
+
 }  // namespace soundgen

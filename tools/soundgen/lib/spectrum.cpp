@@ -32,18 +32,21 @@ void fft(std::vector<std::complex<double>>& a) {
   }
 }
 
-// Power spectra of Hann-windowed blocks of the channel mix, one callback per block.
+// Power spectra of Hann-windowed blocks of the channel mix (or of one channel), one callback
+// per block.
 template <class Fn>
-void blockSpectra(const Audio& audio, std::size_t size, std::size_t hop, Fn&& fn) {
+void blockSpectra(const Audio& audio, std::size_t size, std::size_t hop, Fn&& fn, int channel = -1) {
   std::vector<double> window(size);
   for (std::size_t i = 0; i < size; ++i) window[i] = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * double(i) / double(size));
   std::vector<std::complex<double>> buf(size);
   std::vector<double> power(size / 2);
-  const double k = 1.0 / std::max(1, audio.channels());
+  const double k = channel >= 0 ? 1.0 : 1.0 / std::max(1, audio.channels());
   for (std::size_t at = 0; at + size <= audio.frames(); at += hop) {
     for (std::size_t i = 0; i < size; ++i) {
       double s = 0;
-      for (const auto& c : audio.ch) s += c[at + i];
+      if (channel >= 0) s = audio.ch[std::size_t(channel)][at + i];
+      else
+        for (const auto& c : audio.ch) s += c[at + i];
       buf[i] = s * k * window[i];
     }
     fft(buf);
@@ -118,6 +121,23 @@ HighBand highBand(const Audio& audio) {
   h.p90 = percentile(shares, 0.90);
   h.max = *std::max_element(shares.begin(), shares.end());
   return h;
+}
+
+double energyShareBelow(const Audio& audio, double hz) {
+  const std::size_t size = 8192;
+  const std::size_t edge = std::size_t(std::ceil(hz * double(size) / audio.rate));
+  double below = 0, total = 0;
+  for (int c = 0; c < audio.channels(); ++c)
+    blockSpectra(
+        audio, size, size / 2,
+        [&](const std::vector<double>& p) {
+          for (std::size_t b = 0; b < p.size(); ++b) {
+            total += p[b];
+            if (b < edge) below += p[b];
+          }
+        },
+        c);
+  return total > 0 ? below / total : 0;
 }
 
 std::vector<double> averageSpectrum(const Audio& audio) {

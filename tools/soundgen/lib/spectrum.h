@@ -24,6 +24,9 @@ struct HighBand {
 };
 HighBand highBand(const Audio& audio);
 
+// The share of the energy that lies below `hz` (from 8192-point spectra of each channel).
+double energyShareBelow(const Audio& audio, double hz);
+
 // Long-term average power spectrum on 1/6-octave bands from 50 Hz to 16 kHz, in dB.
 std::vector<double> averageSpectrum(const Audio& audio);
 // Correlation (Pearson) of two average spectra in dB: 1 for the same spectral shape.

@@ -1,5 +1,6 @@
 #include "loop_buffer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace soundgen {
@@ -21,6 +22,19 @@ void LoopBuffer::add(long start, const std::vector<float>& left, const std::vect
     audio_.ch[0][t] += float(left[i] * gain);
     audio_.ch[1][t] += float(right[i] * gain);
   }
+}
+
+void highPassLoop(Audio& audio, double cutoffHz) {
+  const long n = long(audio.frames());
+  const long warm = std::min(n, long(3 * audio.rate));
+  for (int pass = 0; pass < 2; ++pass)
+    for (auto& c : audio.ch) {
+      Svf a, b;
+      a.set(cutoffHz, 0.54, audio.rate);
+      b.set(cutoffHz, 1.31, audio.rate);
+      for (long t = n - warm; t < n; ++t) b.tick(a.tick(c[std::size_t(t)]).high);
+      for (auto& x : c) x = float(b.tick(a.tick(x).high).high);
+    }
 }
 
 }  // namespace soundgen

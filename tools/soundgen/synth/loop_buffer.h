@@ -35,25 +35,16 @@ class LoopBuffer {
     }
   }
 
-  // Removes what lies below `cutoffHz` (two second-order stages), as if the loop had always
-  // been playing: the filters first run over the loop's last seconds, so the join stays whole.
-  void highPass(double cutoffHz) {
-    const long n = long(length());
-    const long warm = std::min(n, long(3 * rate()));
-    for (auto& c : audio_.ch) {
-      Svf a, b;
-      a.set(cutoffHz, 0.54, rate());
-      b.set(cutoffHz, 1.31, rate());
-      for (long t = n - warm; t < n; ++t) b.tick(a.tick(c[std::size_t(t)]).high);
-      for (auto& x : c) x = float(b.tick(a.tick(x).high).high);
-    }
-  }
-
   Audio& audio() { return audio_; }
 
  private:
   Audio audio_;
 };
+
+// Removes what lies below `cutoffHz` from a loop (two fourth-order Butterworth passes: eight
+// poles), as if it had always been playing: the filters first run over the loop's last
+// seconds, so the join stays whole.
+void highPassLoop(Audio& audio, double cutoffHz);
 
 // White noise that repeats every `length` samples.
 class LoopNoise {

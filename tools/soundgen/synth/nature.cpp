@@ -176,9 +176,6 @@ Audio makeFire(const Params& p) {
       L.buf.add(t, h, gain, rng.uniform(-0.4, 0.4));
     }
   }
-  // No rumble under the roar: a small fire has little below about 70 Hz.
-  if (const double hp = p.get("highpass_hz", 0); hp > 0)
-    for (int pass = 0; pass < 2; ++pass) L.buf.highPass(hp);  // a steep edge: eight poles
   return L.buf.audio();
 }
 
@@ -209,7 +206,7 @@ std::vector<float> snowStep(Rng& rng, const Params& p, bool brightFoot) {
     const double d = density(t);
     if (rng.uniform() > d) continue;
     // A few grains are much louder than most (heavy-tailed sizes).
-    const double size = std::min(6.0, std::pow(1.0 - rng.uniform(), -1.0 / 2.2));
+    const double size = std::min(p.get("grain_peak", 6.0), std::pow(1.0 - rng.uniform(), -1.0 / 2.2));
     const auto g = resonantClick(rng, logUniform(rng, fLo, fHi), rng.uniform(1.2, 3.0), rng.uniform(0.12, 0.7), 3);
     const std::size_t at = std::size_t(t * kRate);
     const double amp = 0.05 * size * std::sqrt(d);
@@ -241,32 +238,34 @@ Audio makeFootsteps(const Params& p) {
   auto& rng = L.rng;
   const double secs = double(L.n) / kRate;
   const double gain = p.get("step_gain", 1.0);
-  const double pace = p.get("step_interval", 0.62);
-  const double pauseLo = p.get("pause_min", 1.2), pauseHi = p.get("pause_max", 3.6);
-  // Bouts of walking: each starts a little hesitant, settles into its own pace, and slows
-  // before the walker stops to stand for a while; now and then a shuffle of one or two steps.
-  std::vector<std::pair<double, bool>> steps;  // time (s), right foot
-  double t = rng.uniform(0.2, 0.8);
-  bool right = false;
-  while (t < secs - 0.5) {
-    const int count = rng.uniform() < 0.2 ? 1 + int(rng.uniform() * 2) : 4 + int(rng.uniform() * 9);
-    const double own = pace * rng.uniform(0.82, 1.3);
-    for (int k = 0; k < count && t < secs - 0.5; ++k) {
-      steps.push_back({t, right});
-      right = !right;
-      double gap = own;
-      if (k == 0) gap *= rng.uniform(1.1, 1.35);                   // the first step is hesitant
-      if (k >= count - 3) gap *= 1.0 + 0.12 * (k - (count - 4));  // slowing down to stop
-      t += gap * std::exp(rng.normal() * 0.07);
-    }
-    t += rng.uniform(pauseLo, pauseHi);
+  // A steady walk: the pace drifts slowly around its mean and every step lands a little off
+  // it. The gaps are scaled to fill the loop exactly, with an even count, so the last step
+  // leads into the first one foot after the other and the seam keeps the gait.
+  const double pace = p.get("step_interval", 0.66), drift = p.get("pace_drift", 0.1);
+  LoopCurve paceCurve(rng, L.n, std::max(3, int(secs / 6)), 1.0 - drift, 1.0 + drift);
+  std::size_t count = std::size_t(std::lround(secs / pace));
+  count += count % 2;
+  std::vector<double> gaps;
+  double sum = 0, at = 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    const double g = paceCurve.at(at / secs * double(L.n)) * std::exp(rng.normal() * p.get("step_jitter", 0.05));
+    gaps.push_back(g);
+    sum += g;
+    at += pace;
   }
-  for (const auto& [at, r] : steps) {
-    const auto s = snowStep(rng, p, r);
-    L.buf.add(long(at * kRate), s, gain * (r ? 0.88 : 1.0) * dbToGain(rng.uniform(-3.5, 2.0)), r ? 0.15 : -0.15);
+  LoopCurve near(rng, L.n, std::max(3, int(secs / 5)), -2.5, 1.0);  // the walker a little nearer or farther
+  double t = rng.uniform(0, pace);
+  for (std::size_t k = 0; k < count; ++k) {
+    const bool right = k % 2 == 1;
+    const auto s = snowStep(rng, p, right);
+    const double level = dbToGain(near.at(t * kRate) + rng.uniform(-1.5, 1.5));
+    L.buf.add(long(t * kRate), s, gain * (right ? 0.9 : 1.0) * level, right ? 0.12 : -0.12);
+    t += secs * gaps[k] / sum;
   }
-  // A faint breath of wind so the gaps between steps are not dead silent.
-  addNoiseBed(L, rng, int(secs / 4), 0.3, 1.0, 380, 0.5, p.get("wind_gain", 0.01), &Svf::Out::band);
+  // The quiet of a snowy night under the steps: a soft wind through the trees and the faint
+  // hiss of falling snow, both moving slowly, so no gap between steps is dead.
+  addNoiseBed(L, rng, std::max(3, int(secs / 4)), 0.55, 1.0, 420, 0.45, p.get("wind_gain", 0.05), &Svf::Out::band);
+  addNoiseBed(L, rng, std::max(3, int(secs / 3)), 0.6, 1.0, 2500, 0.4, p.get("snow_hiss_gain", 0.01), &Svf::Out::band);
   return L.buf.audio();
 }
 
@@ -527,12 +526,16 @@ Audio makeWaves(const Params& p) {
 }
 
 Audio makeNatureLoop(const std::string& name, const Params& p) {
-  if (name == "fire") return makeFire(p);
-  if (name == "footPrint") return makeFootsteps(p);
-  if (name == "river") return makeRiver(p);
-  if (name == "rain") return makeRain(p);
-  if (name == "wave") return makeWaves(p);
-  throw std::runtime_error("unknown nature sound " + name);
+  Audio a;
+  if (name == "fire") a = makeFire(p);
+  else if (name == "footPrint") a = makeFootsteps(p);
+  else if (name == "river") a = makeRiver(p);
+  else if (name == "rain") a = makeRain(p);
+  else if (name == "wave") a = makeWaves(p);
+  else throw std::runtime_error("unknown nature sound " + name);
+  // No rumble under any loop: it takes headroom and makes small speakers flap.
+  highPassLoop(a, p.get("highpass_hz", kLoopHighPassHz));
+  return a;
 }
 
 }  // namespace soundgen

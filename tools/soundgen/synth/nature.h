@@ -13,7 +13,11 @@ Audio makeRiver(const Params& p);
 Audio makeRain(const Params& p);
 Audio makeWaves(const Params& p);
 
-// By effect name: "fire", "footPrint", "river", "rain", "wave"; throws on an unknown name.
+// Where every loop's high pass sits unless its parameters name another edge (`highpass_hz`).
+constexpr double kLoopHighPassHz = 50;
+
+// By effect name: "fire", "footPrint", "river", "rain", "wave", high-passed; throws on an
+// unknown name.
 Audio makeNatureLoop(const std::string& name, const Params& p);
 
 }  // namespace soundgen
