@@ -53,6 +53,8 @@ std::string usage() {
            "                         (press X Y; move X Y; release X Y; wait TICKS; key NAME)\n"
            "  --wind-down MINUTES    fade the sounds out over the sleep timer's last minutes\n"
            "                         (0 to 180, kept for later runs; 0 turns it off)\n"
+           "  --brightness PERCENT   the picture's brightness: 100, 50, 25 or 0 (off: the\n"
+           "                         window black, the screen may blank); kept for later runs\n"
            "  --update-url URL       check this server (https://host[:port]) for a newer\n"
            "                         version at start; no check without it\n"
            "  --review-page URL      the page the review letter's yes opens on a desktop\n"
@@ -61,7 +63,7 @@ std::string usage() {
            "                         the letter shows no invitation to it)\n"
            "  --help, --version\n"
            "Keys: Space play / stop, Left / Right previous / next track, Up / Down music volume,\n"
-           "L loop mode, F11 full screen, Escape quits.\n";
+           "L loop mode, B brightness (100, 50, 25 %, off), F11 full screen, Escape quits.\n";
 }
 
 ParseResult parse(int argc, const char* const* argv) {
@@ -123,6 +125,13 @@ ParseResult parse(int argc, const char* const* argv) {
                 auto n = parseNumber(*v, 0, 180);
                 if (!n) r.error = "--wind-down wants minutes from 0 to 180, not " + *v;
                 else o.windDown = static_cast<int>(*n);
+            }
+        } else if (a == "--brightness") {
+            if (auto v = need(i, a)) {
+                auto n = parseNumber(*v, 0, 100);
+                if (!n || (*n != 100 && *n != 50 && *n != 25 && *n != 0))
+                    r.error = "--brightness wants 100, 50, 25 or 0, not " + *v;
+                else o.brightness = static_cast<int>(*n);
             }
         } else if (a == "--update-url") {
             if (auto v = need(i, a)) {

@@ -13,6 +13,7 @@
 #include "app/run_desktop.h"
 #include "platform/device.h"
 #include "platform/headless/host.h"
+#include "quorvel/container/content/brightnessControl.h"
 #include "quorvel/container/content/moonTimer.h"
 
 namespace {
@@ -100,6 +101,7 @@ int main(int argc, char** argv) {
     }
     if (o.packageDir.empty()) o.packageDir = defaultPackageDir(argv[0]);
     quorvel::container::content::moonTimer::windDownGiven = o.windDown;
+    quorvel::container::content::brightnessControl::brightnessGiven = o.brightness;
     if (std::string problem = packageProblem(o.packageDir); !problem.empty()) {
         std::fprintf(stderr, "lullora: %s\n", problem.c_str());
         return 1;

@@ -11,6 +11,7 @@ namespace platform {
 namespace key {
 constexpr int kSpace = 32;
 constexpr int kL = 'L';
+constexpr int kB = 'B';
 constexpr int kLeft = 16777234, kUp = 16777235, kRight = 16777236, kDown = 16777237;
 constexpr int kBack = 16777238;  // the phone's Back key; Escape on a desktop
 constexpr int kF11 = 16777274;
@@ -27,6 +28,16 @@ public:
     virtual bool fullScreen() const { return full_; }
     virtual void setKeepAwake(bool) {}
 
+    // The picture's brightness, 0 to 1: 1 the art as drawn, 0 off (the window black, nothing
+    // drawn, the screen let to blank; the keep-awake asked for is held back meanwhile).
+    virtual void setBrightness(double level) { brightness_ = level; }
+    double brightness() const { return brightness_; }
+    bool pictureOff() const { return brightness_ <= 0; }
+    // While the picture is off, the first press or key (media keys aside) only wakes it:
+    // the host asks here first, and drops the input (and its release) when this is true.
+    bool wakeOnInput();
+    void onWake(std::function<void()> fn) { wake_ = std::move(fn); }
+
     // Key-down handlers by owner; the key code is the platform's (the Back key is
     // 16777238; desktop keys map onto the same codes where they mean the same).
     void onKeyDown(const void* owner, std::function<void(int)> fn) { keys_[owner] = std::move(fn); }
@@ -39,6 +50,8 @@ public:
 private:
     bool exitRequested_ = false;
     bool full_ = false;
+    double brightness_ = 1;
+    std::function<void()> wake_;
     std::set<int> repeating_;
     std::map<const void*, std::function<void(int)>> keys_;
 };

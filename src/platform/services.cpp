@@ -30,9 +30,15 @@ void AppControl::keyDown(int code, bool repeat) {
         if (keys_.count(owner)) fn(code);
 }
 
+bool AppControl::wakeOnInput() {
+    if (!pictureOff()) return false;
+    if (wake_) wake_();
+    return true;
+}
+
 int key::fromName(const std::string& name) {
     static const std::map<std::string, int> names = {
-        {"space", kSpace}, {"l", kL},   {"left", kLeft}, {"right", kRight},  {"up", kUp},
+        {"space", kSpace}, {"l", kL}, {"b", kB},   {"left", kLeft}, {"right", kRight},  {"up", kUp},
         {"down", kDown},   {"f11", kF11}, {"escape", kBack}, {"back", kBack},
     };
     std::string lower;

@@ -6,6 +6,7 @@
 
 #include "render/backdrop.h"
 #include "render/damage.h"
+#include "render/dim.h"
 #include "render/draw_list.h"
 #include "render/layers.h"
 #include "render/paint.h"
@@ -48,7 +49,8 @@ struct Compositor::Impl {
             layers.compose(list, frame, {opt.layers, opt.layerAfterFrames, opt.layerMinItems}, changed);
 
         const PixelRect whole = view.target();
-        backdrop.apply(comp, whole, opt.night, {opt.backdrop, opt.layerAfterFrames, 2});
+        const std::uint32_t night = darkenColour(opt.night, rasters.dim());
+        backdrop.apply(comp, whole, night, {opt.backdrop, opt.layerAfterFrames, 2});
         full = full || needFull || !opt.damage;
         DamageList damage;
         const PaintPlan* chosen = &plan;
@@ -70,7 +72,7 @@ struct Compositor::Impl {
         }
 
         if (!damage.empty()) {
-            paintPlan(*target, comp, *chosen, opt.night);
+            paintPlan(*target, comp, *chosen, night);
             ++stats.frames;
         }
 
@@ -131,6 +133,18 @@ void Compositor::setOptions(const CompositorOptions& o) {
 }
 
 const CompositorOptions& Compositor::options() const { return impl_->opt; }
+
+void Compositor::setBrightness(double factor) {
+    factor = std::clamp(factor, 0.0, 1.0);
+    if (factor == impl_->rasters.dim()) return;
+    impl_->rasters.setDim(factor);
+    impl_->last = {};  // its items hold rasters of the old brightness
+    impl_->layers.clear();
+    impl_->backdrop.clear();
+    impl_->needFull = true;
+}
+
+double Compositor::brightness() const { return impl_->rasters.dim(); }
 
 DamageList Compositor::render(const scene::Element& root) { return impl_->frameOf(root, false); }
 DamageList Compositor::renderFull(const scene::Element& root) { return impl_->frameOf(root, true); }

@@ -67,6 +67,11 @@ public:
     const StageView& view() const;
     void setOptions(const CompositorOptions& o);  // takes effect with a full redraw
     const CompositorOptions& options() const;
+    // The picture's brightness, 0 to 1 (1: the art as drawn): art, texts and the night are
+    // darkened as they are rasterised, so a dimmed frame costs what an undimmed one does. A
+    // change makes the rasters, layers and backdrop anew and redraws whole.
+    void setBrightness(double factor);
+    double brightness() const;
 
     // Draws a frame of the tree under `root` and returns what changed (empty: nothing).
     DamageList render(const scene::Element& root);

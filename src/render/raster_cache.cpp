@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "render/dim.h"
 #include "render/raster.h"
 #include "render/svg_raster.h"
 #include "render/text_raster.h"
@@ -140,7 +141,7 @@ RasterPtr RasterCache::art(const scene::ArtPtr& art, int bucket, double stageSca
     auto& e = arts_[{art.get(), bucket}];
     e.used = frame_;
     e.hold = art;
-    e.raster = b == bucket ? rasteriseArt(*art, scale, part) : rasteriseArt(*art, bucketScale(b, stageScale));
+    e.raster = darkened(b == bucket ? rasteriseArt(*art, scale, part) : rasteriseArt(*art, bucketScale(b, stageScale)), dim_);
     keep(e.raster);
     ++made_;
     return e.raster;
@@ -206,7 +207,7 @@ RasterPtr RasterCache::text(const std::string& text, const scene::TextStyle& s, 
         found->second.used = frame_;
         return found->second.raster;
     }
-    RasterPtr r = rasteriseText(text, s, bucketScale(bucket, stageScale));
+    RasterPtr r = darkened(rasteriseText(text, s, bucketScale(bucket, stageScale)), dim_);
     ++made_;
     if (!makeRoom(rasterBytes(r))) return r;  // drawn this once, not kept
     auto& e = texts_[key];
@@ -285,6 +286,12 @@ void RasterCache::beginFrame(std::uint64_t frame) {
     stale(texts_);
     stale(turned_);
     stale(placed_);
+}
+
+void RasterCache::setDim(double factor) {
+    if (factor == dim_) return;
+    dim_ = factor;
+    clear();
 }
 
 void RasterCache::clear() {

@@ -55,6 +55,10 @@ public:
     // Stamps later lookups with `frame`; drops the least recently used while over budget.
     void beginFrame(std::uint64_t frame);
     void clear();
+    // Rasters made from now on are darkened by `factor` (1: as drawn); a change lets go of
+    // every raster made at the old one.
+    void setDim(double factor);
+    double dim() const { return dim_; }
     void setBudget(long bytes) { budget_ = bytes; }
     long budget() const { return budget_; }
 
@@ -112,6 +116,7 @@ private:
     long placedMade_ = 0;
     long bytes_ = 0;
     long budget_ = kDefaultBudget;
+    double dim_ = 1;
 };
 
 }  // namespace render

@@ -28,10 +28,29 @@ int keyCode(SDL_Keycode sym) {
         case SDLK_UP: return key::kUp;
         case SDLK_DOWN: return key::kDown;
         case SDLK_l: return key::kL;
+        case SDLK_b: return key::kB;
         case SDLK_F11: return key::kF11;
         case SDLK_ESCAPE:
         case SDLK_AC_BACK: return key::kBack;
         default: return static_cast<int>(sym);
+    }
+}
+
+// Keys the media controls own: they never wake a picture that is off.
+bool mediaKey(SDL_Keycode sym) {
+    switch (sym) {
+        case SDLK_AUDIOPLAY:
+        case SDLK_AUDIOSTOP:
+        case SDLK_AUDIONEXT:
+        case SDLK_AUDIOPREV:
+        case SDLK_AUDIOMUTE:
+        case SDLK_AUDIOREWIND:
+        case SDLK_AUDIOFASTFORWARD:
+        case SDLK_MEDIASELECT:
+        case SDLK_VOLUMEUP:
+        case SDLK_VOLUMEDOWN:
+        case SDLK_MUTE: return true;
+        default: return false;
     }
 }
 }  // namespace
@@ -52,8 +71,12 @@ public:
     }
     bool fullScreen() const override { return full_; }
     void setKeepAwake(bool on) override {
-        if (on) SDL_DisableScreenSaver();
-        else SDL_EnableScreenSaver();
+        host_.keepAwake_ = on;
+        host_.applyKeepAwake();
+    }
+    void setBrightness(double level) override {
+        AppControl::setBrightness(level);
+        host_.setPicture(level);
     }
 
 private:
@@ -194,15 +217,24 @@ void WindowHost::handleEvents(double waitMs) {
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) resize();
                 fullFrames_ = std::max(fullFrames_, 15);
                 updateSeen();
+                if (dark_) blacken();  // what the window system kept may be gone
                 break;
             case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button == SDL_BUTTON_LEFT) stage_.pointerDown(toStage(e.button.x, e.button.y));
+                // A press on a picture that is off only wakes it; its release goes with it.
+                if (app_->wakeOnInput()) swallowPress_ = true;
+                else if (e.button.button == SDL_BUTTON_LEFT) stage_.pointerDown(toStage(e.button.x, e.button.y));
                 break;
             case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT) stage_.pointerUp(toStage(e.button.x, e.button.y));
+                if (swallowPress_) swallowPress_ = false;
+                else if (e.button.button == SDL_BUTTON_LEFT) stage_.pointerUp(toStage(e.button.x, e.button.y));
                 break;
-            case SDL_MOUSEMOTION: stage_.pointerMove(toStage(e.motion.x, e.motion.y)); break;
-            case SDL_KEYDOWN: app_->keyDown(keyCode(e.key.keysym.sym), e.key.repeat != 0); break;
+            case SDL_MOUSEMOTION:
+                if (!swallowPress_) stage_.pointerMove(toStage(e.motion.x, e.motion.y));
+                break;
+            case SDL_KEYDOWN:
+                if (mediaKey(e.key.keysym.sym) || !app_->wakeOnInput())
+                    app_->keyDown(keyCode(e.key.keysym.sym), e.key.repeat != 0);
+                break;
             case SDL_SYSWMEVENT:
                 if (int c = coverChange(e); c >= 0) {
                     covered_ = c == 1;
@@ -217,13 +249,48 @@ void WindowHost::handleEvents(double waitMs) {
 
 void WindowHost::updateSeen() {
     const Uint32 f = SDL_GetWindowFlags(window_);
-    const bool seen = (f & SDL_WINDOW_SHOWN) && !(f & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) && !covered_;
+    const bool seen =
+        (f & SDL_WINDOW_SHOWN) && !(f & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) && !covered_ && !dark_;
     if (seen && !seen_) needFull_ = true;  // what was drawn before is gone: a whole frame
     if (seen != seen_ && options_.stats) {
         std::printf("lullora: window %s after %ld frames presented\n", seen ? "seen" : "unseen", stats_.presented);
         std::fflush(stdout);
     }
     seen_ = seen;
+}
+
+void WindowHost::setPicture(double level) {
+    const bool dark = level <= 0;
+    if (!dark) compositor_.setBrightness(level);
+    if (options_.stats) {
+        std::printf("lullora: brightness %ld %%%s\n", std::lround(level * 100), dark ? " (off: the screen may blank)" : "");
+        std::fflush(stdout);
+    }
+    if (dark == dark_) return;
+    dark_ = dark;
+    if (!window_) return;
+    if (dark_) blacken();
+    updateSeen();
+    applyKeepAwake();
+}
+
+void WindowHost::blacken() {
+    SDL_Surface* s = SDL_GetWindowSurface(window_);
+    if (!s) return;
+    SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+    SDL_UpdateWindowSurface(window_);
+}
+
+void WindowHost::applyKeepAwake() {
+    // While the picture is off the display may blank and power down.
+    const bool on = keepAwake_ && !dark_;
+    if (on == !SDL_IsScreenSaverEnabled()) return;
+    if (on) SDL_DisableScreenSaver();
+    else SDL_EnableScreenSaver();
+    if (options_.stats) {
+        std::printf("lullora: keep-awake %s\n", on ? "on" : "off");
+        std::fflush(stdout);
+    }
 }
 
 void WindowHost::frame() {

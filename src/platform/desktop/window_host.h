@@ -75,6 +75,10 @@ private:
     void present(const render::DamageList& damage);
     void resize();
     void updateSeen();
+    // The picture's brightness (0: off, the window black and nothing drawn).
+    void setPicture(double level);
+    void blacken();
+    void applyKeepAwake();
     scene::Point toStage(int px, int py) const;
 
     WindowOptions options_;
@@ -100,6 +104,9 @@ private:
     bool needFull_ = true;
     bool seen_ = true;
     bool covered_ = false;  // fully under other windows, as the window system reports
+    bool dark_ = false;     // the picture is off: as good as unseen
+    bool keepAwake_ = false;     // asked for by the app (held back while the picture is off)
+    bool swallowPress_ = false;  // a press that woke the picture: its moves and release go too
     std::function<void()> loopWork_;
     int fullFrames_ = 15;  // frames still presented whole (after start and window changes)
     Stats stats_;

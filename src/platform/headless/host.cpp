@@ -80,11 +80,34 @@ void Host::advanceMs(double ms) {
     while (clock_.nowMs() + 1e-6 < end && !app_.exitRequested()) tick();
 }
 
-void Host::press(double x, double y) { stage_.pointerDown({x, y}); }
-void Host::move(double x, double y) { stage_.pointerMove({x, y}); }
-void Host::release(double x, double y) { stage_.pointerUp({x, y}); }
+void Host::Control::setBrightness(double level) {
+    AppControl::setBrightness(level);
+    compositor_.setBrightness(level);
+}
 
-void Host::key(int code, bool repeat) { app_.keyDown(code, repeat); }
+void Host::press(double x, double y) {
+    if (app_.wakeOnInput()) {
+        swallowPress_ = true;
+        return;
+    }
+    stage_.pointerDown({x, y});
+}
+
+void Host::move(double x, double y) {
+    if (!swallowPress_) stage_.pointerMove({x, y});
+}
+
+void Host::release(double x, double y) {
+    if (swallowPress_) {
+        swallowPress_ = false;
+        return;
+    }
+    stage_.pointerUp({x, y});
+}
+
+void Host::key(int code, bool repeat) {
+    if (!app_.wakeOnInput()) app_.keyDown(code, repeat);
+}
 
 void Host::run(const std::vector<PointerStep>& script) {
     for (auto& s : script) {

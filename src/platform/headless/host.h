@@ -81,18 +81,29 @@ public:
     static constexpr double kTickMs = 1000.0 / scene::Stage::kTicksPerSecond;
 
 private:
+    // The picture's brightness goes to the compositor (off draws black).
+    class Control : public AppControl {
+    public:
+        explicit Control(render::Compositor& c) : compositor_(c) {}
+        void setBrightness(double level) override;
+
+    private:
+        render::Compositor& compositor_;
+    };
+
     scene::Stage stage_;
     VirtualClock clock_;
     TimerService timers_{clock_};
-    AppControl app_;
+    render::Compositor compositor_;
+    Control app_{compositor_};
     Random random_;
     PackageSceneLoader loader_;
-    render::Compositor compositor_;
     RecordedSound sound_{clock_};
     RecordingUrlOpener urls_;
     DirectoryPackage package_;
     CurlHttp http_;
     ExpatXmlReader xml_;
+    bool swallowPress_ = false;  // a press that woke the picture: its moves and release go too
     ServicesScope services_;  // last: installed once everything above exists
 };
 

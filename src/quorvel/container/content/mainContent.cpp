@@ -4,6 +4,7 @@
 
 #include "SolutionMain.h"
 #include "quorvel/container/content/adContent.h"
+#include "quorvel/container/content/brightnessControl.h"
 #include "quorvel/container/content/clickArea.h"
 #include "quorvel/container/content/mainTotalEvent.h"
 #include "quorvel/container/content/moonTimer.h"
@@ -91,6 +92,9 @@ void mainContent::Fstart() {
     moonTimerObj->FmoonTimer(content->child(SolutionMain::themeName == "spring" ? "sun_mc" : "moon_mc"));
     // 9:
     if (scene::Element* volTree = content->find("ground_mc/ground_mc/tree_mc/vol_tree_mc")) volTree->setVisible(false);
+    // 10: the picture's brightness (the wind-down of the moon timer fades it too).
+    brightnessControlObj = std::make_shared<brightnessControl>();
+    brightnessControlObj->FbrightnessControl();
 }
 
 }  // namespace quorvel::container::content

@@ -23,6 +23,7 @@ class stageUiControl;
 class moonTimer;
 class treeVol;
 class natureVol;
+class brightnessControl;
 
 class mainContent : public scene::Element {
 public:
@@ -59,6 +60,7 @@ public:
     std::shared_ptr<moonTimer> moonTimerObj;
     std::shared_ptr<treeVol> treeVolObj;
     std::shared_ptr<natureVol> natureVolObj;
+    std::shared_ptr<brightnessControl> brightnessControlObj;
 
     // Presentation mode: presses on the sky counted in quick bursts.
     void FbgDown(scene::Event& e);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "SolutionMain.h"
+#include "quorvel/container/content/brightnessControl.h"
 #include "platform/app_control.h"
 #include "platform/clock.h"
 #include "platform/sound.h"
@@ -27,6 +28,11 @@ enum Tag { kPress = 1, kMoonPress, kRelease, kReleaseOutside, kRootRelease, kMov
 
 mainContent* holder() {
     return mainContent::current();
+}
+
+// The picture's share of the wind-down.
+void pictureFade(double share) {
+    if (auto* h = holder(); h && h->brightnessControlObj) h->brightnessControlObj->FsetFade(share);
 }
 
 void notice(const std::string& kind) {
@@ -218,6 +224,7 @@ void moonTimer::FminTimerComplete() {
     kMc->setX(timeLen);
     // Everything still sounding ramps to silence first, so the stops below make no click.
     removeTick(key(this, kWindDown));
+    if (windingDown_) pictureFade(0);  // the night's end: the faded picture goes off
     windingDown_ = false;
     if (auto* sound = platform::soundSystem()) sound->fadeOutAll(kEndRampMs);
     effectsOff();
@@ -245,28 +252,36 @@ void moonTimer::effectsOff() {
 
 // ---------------------------------------------------------------- wind-down
 
-double moonTimer::windDownGain() const {
+double moonTimer::windDownShare() const {
     if (!windingDown_ || windDownMin <= 0 || !counting()) return 1;
     const double total = minTimeMin * 60000.0;
     const double fade = std::min(windDownMin * 60000.0, total);
     const double sinceTick = std::clamp(timerNowMs() - lastTickMs_, 0.0, 1000.0);
     const double left = std::max(0.0, (minTimeMin * 60 - minNum) * 1000.0 - sinceTick);
     if (fade <= 0 || left >= fade) return 1;
+    return left / fade;
+}
+
+double moonTimer::windDownGain() const {
+    const double share = windDownShare();
+    if (share >= 1) return 1;
     // Equal steps of decibels from 0 down to the floor, then silence at the end.
-    const double db = -kWindDownFloorDb * (1 - left / fade);
+    const double db = -kWindDownFloorDb * (1 - share);
     return std::pow(10.0, db / 20.0);
 }
 
 void moonTimer::windDownTick() {
     if (auto* sound = platform::soundSystem()) sound->setMasterGain(windDownGain());
+    pictureFade(windDownShare());
 }
 
 void moonTimer::stopWindDown() {
     if (!windingDown_) return;
     windingDown_ = false;
     removeTick(key(this, kWindDown));
-    // The user's volumes, which the fade never changed, sound whole again.
+    // The user's volumes, which the fade never changed, sound whole again; the picture too.
     if (auto* sound = platform::soundSystem()) sound->setMasterGain(1);
+    pictureFade(1);
 }
 
 }  // namespace quorvel::container::content

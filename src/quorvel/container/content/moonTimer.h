@@ -5,7 +5,8 @@
 //
 // Optional wind-down: over the last minutes of a countdown every sound fades to silence
 // in equal steps of decibels (a gain over the whole mix; the user's volumes keep their
-// values and come back whole when the countdown is cancelled).
+// values and come back whole when the countdown is cancelled), and the picture darkens
+// with it to off at the end.
 #include <memory>
 #include <string>
 
@@ -45,6 +46,9 @@ public:
     static int windDownGiven;
     // The gain the wind-down asks for now (1 outside the fade).
     double windDownGain() const;
+    // The share of the fade still to go, 1 (outside the fade) down to 0 (the end): what the
+    // picture's brightness is multiplied by.
+    double windDownShare() const;
 
     std::shared_ptr<scene::Clip> content;
     scene::Element* kMc = nullptr;

@@ -10,6 +10,10 @@ inline const std::string musicVol = "musicVol";                // real, 0 to 1
 inline const std::string rewardStartDate = "rewardStartDate";  // six integers, local time
 // Minutes of the sleep timer's wind-down (real, 0 = off).
 inline const std::string windDownMin = "windDownMin";
+// The picture's brightness in percent (real: 100, 50, 25, or 0 = off), and the last level
+// other than off (what a wake from off shows).
+inline const std::string brightness = "brightness";
+inline const std::string brightnessLit = "brightnessLit";
 // An effect's volume ("fireVol", "footPrintVol", ...): real, 0 to 2.
 inline std::string effectVol(const std::string& effect) { return effect + "Vol"; }
 
