@@ -34,9 +34,10 @@ public:
     double brightness() const { return brightness_; }
     bool pictureOff() const { return brightness_ <= 0; }
     // While the picture is off, the first press or key (media keys aside) only wakes it:
-    // the host asks here first, and drops the input (and its release) when this is true.
-    bool wakeOnInput();
-    void onWake(std::function<void()> fn) { wake_ = std::move(fn); }
+    // the host asks here first, with the key's code (0 for a press), and drops the input
+    // (and a press's release) when this is true.
+    bool wakeOnInput(int code = 0);
+    void onWake(std::function<void(int code)> fn) { wake_ = std::move(fn); }
 
     // Key-down handlers by owner; the key code is the platform's (the Back key is
     // 16777238; desktop keys map onto the same codes where they mean the same).
@@ -51,7 +52,7 @@ private:
     bool exitRequested_ = false;
     bool full_ = false;
     double brightness_ = 1;
-    std::function<void()> wake_;
+    std::function<void(int)> wake_;
     std::set<int> repeating_;
     std::map<const void*, std::function<void(int)>> keys_;
 };

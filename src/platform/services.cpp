@@ -30,9 +30,9 @@ void AppControl::keyDown(int code, bool repeat) {
         if (keys_.count(owner)) fn(code);
 }
 
-bool AppControl::wakeOnInput() {
+bool AppControl::wakeOnInput(int code) {
     if (!pictureOff()) return false;
-    if (wake_) wake_();
+    if (wake_) wake_(code);
     return true;
 }
 

@@ -1,6 +1,7 @@
 // Command-line flags.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "app/cli.h"
@@ -29,6 +30,9 @@ TEST(Cli, FlagsAndTheirValues) {
     EXPECT_EQ(r.options.windDown, -1);  // not given: the stored setting stays
     EXPECT_EQ(run({"--wind-down", "15"}).options.windDown, 15);
     EXPECT_EQ(run({"--wind-down", "0"}).options.windDown, 0);
+    EXPECT_EQ(r.options.brightness, -1);  // not given: the stored level stays
+    for (int level : {100, 50, 25, 0})
+        EXPECT_EQ(run({"--brightness", std::to_string(level).c_str()}).options.brightness, level);
     EXPECT_EQ(r.options.updateUrl, "https://v.example:8443");
     EXPECT_EQ(r.options.device, "iPhone OS 17");
 
@@ -66,6 +70,9 @@ TEST(Cli, BadInputIsReportedNotGuessed) {
         {{"--wind-down"}, "--wind-down needs a value"},
         {{"--wind-down", "181"}, "--wind-down wants minutes from 0 to 180, not 181"},
         {{"--wind-down", "-1"}, "--wind-down wants minutes from 0 to 180, not -1"},
+        {{"--brightness"}, "--brightness needs a value"},
+        {{"--brightness", "75"}, "--brightness wants 100, 50, 25 or 0, not 75"},
+        {{"--brightness", "off"}, "--brightness wants 100, 50, 25 or 0, not off"},
         {{"--bogus"}, "unknown option --bogus"},
         {{"--update-url", "http://v.example"}, "--update-url wants an https:// address, not http://v.example"},
         {{"--update-url", "file:///etc/passwd"}, "--update-url wants an https:// address, not file:///etc/passwd"},

@@ -11,6 +11,7 @@
 #include "platform/scene_loader.h"
 #include "platform/headless/host.h"
 #include "quorvel/container/content/adContent.h"
+#include "quorvel/container/content/brightnessControl.h"
 #include "quorvel/container/content/mainContent.h"
 #include "quorvel/container/content/mainTotalEvent.h"
 #include "quorvel/container/content/moonTimer.h"
@@ -547,6 +548,7 @@ TEST_F(MoonTimerTest, PresentationModeEnteredAtRestTakesTheRestOnce) {
 
 struct WindDownTest : MoonTimerTest {
     double master() { return host->sound().masterGain(); }
+    double picture() { return host->app().brightness(); }
 };
 
 TEST_F(WindDownTest, OffByDefaultTheSoundsStayWholeToTheEnd) {
@@ -594,15 +596,46 @@ TEST_F(WindDownTest, ACancelMidFadeRestoresTheUsersVolumes) {
     advanceSeconds(2 * 60);
     const double musicVol = player().sh->volume();
     EXPECT_NEAR(20 * std::log10(master()), -30, 0.5);  // halfway through the fade
+    EXPECT_NEAR(picture(), 0.5, 1.0 / brightnessControl::kFadeSteps);
     EXPECT_EQ(player().sh->volume(), musicVol);  // the fade is over the mix, not the user's volume
     scene::Point p = onMoon();
     host->press(p.x, p.y);
     EXPECT_EQ(master(), 1);
+    EXPECT_EQ(picture(), 1);
     host->release(p.x, p.y);  // a tap: the countdown resumes from the moon's place
     EXPECT_TRUE(timer().counting());
     host->tick();
     EXPECT_EQ(timer().minTimeMin, 1);  // 6 px walked of 9
     EXPECT_GT(master(), 0.99);  // a 1-minute countdown fades over its whole length, from the top
+}
+
+TEST_F(WindDownTest, ThePictureDimsInStepsWithTheSoundFromItsLevelToOffAtTheEnd) {
+    moonTimer::windDownGiven = 1;
+    brightnessControl::brightnessGiven = 50;
+    start();
+    brightnessControl::brightnessGiven = -1;
+    drag(-6);  // 2 minutes
+    advanceSeconds(60);
+    EXPECT_EQ(picture(), 0.5);
+    // The last minute: both fall together, the picture in a few steps, never back up.
+    std::vector<double> steps{picture()};
+    for (int t = 1; t < 60 * 30; ++t) {
+        host->tick();
+        const double now = picture();
+        ASSERT_LE(now, steps.back()) << "tick " << t;
+        if (now < steps.back()) steps.push_back(now);
+        if (t % 300 == 0) {
+            // The sound's share of its fade and the picture's, a fifth of the way at a time.
+            const double soundShare = 1 + 20 * std::log10(master()) / moonTimer::kWindDownFloorDb;
+            EXPECT_NEAR(now / 0.5, soundShare, 1.5 / brightnessControl::kFadeSteps) << "tick " << t;
+        }
+    }
+    EXPECT_GE(steps.size(), 10u);
+    EXPECT_GT(picture(), 0);  // lit to the last moment ...
+    justPast(1);
+    EXPECT_TRUE(host->app().exitRequested());
+    EXPECT_EQ(picture(), 0);  // ... and off as the night ends
+    EXPECT_EQ(holder().brightnessControlObj->level, 50);  // the user's level is kept for the next night
 }
 
 TEST_F(WindDownTest, AVolumeChangeDuringTheFadeIsKeptAsTheUsersNewVolume) {

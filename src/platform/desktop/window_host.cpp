@@ -232,7 +232,7 @@ void WindowHost::handleEvents(double waitMs) {
                 if (!swallowPress_) stage_.pointerMove(toStage(e.motion.x, e.motion.y));
                 break;
             case SDL_KEYDOWN:
-                if (mediaKey(e.key.keysym.sym) || !app_->wakeOnInput())
+                if (mediaKey(e.key.keysym.sym) || !app_->wakeOnInput(keyCode(e.key.keysym.sym)))
                     app_->keyDown(keyCode(e.key.keysym.sym), e.key.repeat != 0);
                 break;
             case SDL_SYSWMEVENT:

@@ -106,7 +106,7 @@ void Host::release(double x, double y) {
 }
 
 void Host::key(int code, bool repeat) {
-    if (!app_.wakeOnInput()) app_.keyDown(code, repeat);
+    if (!app_.wakeOnInput(code)) app_.keyDown(code, repeat);
 }
 
 void Host::run(const std::vector<PointerStep>& script) {

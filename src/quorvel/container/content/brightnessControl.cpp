@@ -28,13 +28,14 @@ void brightnessControl::FbrightnessControl() {
         litLevel = static_cast<int>(*v);
     if (auto v = platform::readAs<double>(store, storeKeys::brightness); v && isLevel(static_cast<int>(*v)))
         level = static_cast<int>(*v);
-    if (isLevel(brightnessGiven)) setLevel(brightnessGiven);
-    else if (level > 0) litLevel = level;
+    if (isLevel(brightnessGiven)) level = brightnessGiven;
+    if (level > 0) litLevel = level;
+    if (isLevel(brightnessGiven)) storeLevel();
     auto& app = platform::app();
     app.onKeyDown(this, [this](int code) {
         if (code == platform::key::kB) Fstep();
     });
-    app.onWake([this] { Fwake(); });
+    app.onWake([this](int code) { Fwake(code); });
     listening_ = true;
     apply();
 }
@@ -45,8 +46,10 @@ void brightnessControl::Fstep() {
     setLevel(*next);
 }
 
-void brightnessControl::Fwake() {
-    if (level == 0) setLevel(litLevel);
+void brightnessControl::Fwake(int code) {
+    if (level != 0) return;
+    if (code == platform::key::kB) Fstep();
+    else setLevel(litLevel);
 }
 
 void brightnessControl::FsetFade(double share) {
@@ -60,11 +63,15 @@ void brightnessControl::FsetFade(double share) {
 void brightnessControl::setLevel(int percent) {
     level = percent;
     if (percent > 0) litLevel = percent;
+    storeLevel();
+    apply();
+}
+
+void brightnessControl::storeLevel() {
     platform::LocalStore& store = platform::stores().open(SolutionMain::cookieName);
     store.write(storeKeys::brightness, static_cast<double>(level));
     store.write(storeKeys::brightnessLit, static_cast<double>(litLevel));
     store.flush();
-    apply();
 }
 
 void brightnessControl::apply() { platform::app().setBrightness(picture()); }

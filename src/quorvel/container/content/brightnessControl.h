@@ -26,8 +26,9 @@ public:
     void FbrightnessControl();
     // 100 -> 50 -> 25 -> off -> 100.
     void Fstep();
-    // Off to the last lit level; a lit picture stays as it is.
-    void Fwake();
+    // The first key or press (`code` 0) on a picture that is off: key B steps on to 100 %,
+    // anything else lights the last lit level. A lit picture stays as it is.
+    void Fwake(int code = 0);
     // The wind-down's share of the picture, 1 (none) to 0 (the night's end).
     void FsetFade(double share);
 
@@ -40,6 +41,7 @@ public:
 
 private:
     void setLevel(int percent);
+    void storeLevel();
     void apply();
     bool listening_ = false;
 };
