@@ -117,7 +117,7 @@ for size in $sizes; do
     done
     DISPLAY=$rdisp "$work/refanim" shifted "$W" "$H" "$work/backdrop.png" 70 "$track" "${loops[@]}" 2>"$work/ref.log" &
     ref=$!; pids+=("$ref")
-    "$work/player" 0 "$track" "${loops[@]}" &
+    "$work/player" 0 "$track" "${loops[@]}" 2>"$work/player.log" &
     player=$!; pids+=("$player")
     wid=$(DISPLAY=$adisp xdotool search --name Lullora | head -1)
     sleep 3

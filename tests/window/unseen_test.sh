@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A window that is not seen presents nothing while the scene goes on, first unmapped (hidden,
-# as a minimised window is), then fully covered by another window. Each time it is seen
-# again its first frame is whole: what the X server shows then matches the app's own
+# as a minimised window is), then fully covered by another window, then under the X screen
+# saver forced on. Each time it is seen again its first frame is whole: what the X server shows then matches the app's own
 # headless screenshot of the same held frame.
 set -euo pipefail
 app=$1 package=$2 pngdiff=$3
@@ -46,5 +46,15 @@ kill "$cover_pid"; wait "$cover_pid" 2>/dev/null || true; cover_pid=
 await 'window seen' 2 "the app did not see it was uncovered"
 [[ "$(presented unseen 2)" == "$(presented seen 2)" ]] || fail "frames were presented while covered"
 compare covered
+
+# The screen saver, forced on and then off again.
+xset s activate
+await 'window unseen' 3 "the app did not see the screen saver come on"
+grep -q 'window unseen after .*(screen saver)' "$work/app.out" || fail "the screen saver was not the reason"
+sleep 1
+xset s reset
+await 'window seen' 3 "the app did not see the screen saver go"
+[[ "$(presented unseen 3)" == "$(presented seen 3)" ]] || fail "frames were presented under the screen saver"
+compare screen-saver
 kill "$app_pid"; wait "$app_pid" 2>/dev/null || true; app_pid=
-echo "nothing presented while hidden or covered; the first frame back is whole each time"
+echo "nothing presented while hidden, covered or under the screen saver; the first frame back is whole each time"

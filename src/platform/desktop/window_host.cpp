@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "platform/desktop/desktop_identity.h"
-#include "platform/desktop/window_cover.h"
+#include "platform/desktop/x11_sight.h"
 #include "platform/main_queue.h"
 
 namespace platform::desktop {
@@ -155,7 +155,8 @@ bool WindowHost::open() {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, 120, 200);
-    watchCover(window_);
+    sight_ = std::make_unique<X11Sight>(window_);
+    setUnseen(kScreenSaver, sight_->screenSaverOn());
     resize();
     sound_.open();
     return true;
@@ -216,7 +217,7 @@ void WindowHost::handleEvents(double waitMs) {
                 // mapped, moved or resized: present whole frames for a little while.
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) resize();
                 fullFrames_ = std::max(fullFrames_, 15);
-                updateSeen();
+                updateShown();
                 if (dark_) blacken();  // what the window system kept may be gone
                 break;
             case SDL_MOUSEBUTTONDOWN:
@@ -236,10 +237,8 @@ void WindowHost::handleEvents(double waitMs) {
                     app_->keyDown(keyCode(e.key.keysym.sym), e.key.repeat != 0);
                 break;
             case SDL_SYSWMEVENT:
-                if (int c = coverChange(e); c >= 0) {
-                    covered_ = c == 1;
-                    updateSeen();
-                }
+                if (auto c = sight_ ? sight_->change(e) : std::nullopt)
+                    setUnseen(c->reason == X11Sight::Reason::covered ? kCovered : kScreenSaver, c->on);
                 break;
             default: break;  // touch arrives as mouse events too
         }
@@ -247,16 +246,34 @@ void WindowHost::handleEvents(double waitMs) {
     }
 }
 
-void WindowHost::updateSeen() {
+// "hidden, covered" for the stats lines.
+static std::string unseenNames(unsigned reasons) {
+    static const std::pair<unsigned, const char*> kNames[] = {{WindowHost::kHidden, "hidden"},
+                                                               {WindowHost::kCovered, "covered"},
+                                                               {WindowHost::kScreenSaver, "screen saver"},
+                                                               {WindowHost::kDisplayOff, "display off"},
+                                                               {WindowHost::kPictureOff, "picture off"}};
+    std::string s;
+    for (auto [bit, name] : kNames)
+        if (reasons & bit) s += (s.empty() ? "" : ", ") + std::string(name);
+    return s;
+}
+
+void WindowHost::updateShown() {
     const Uint32 f = SDL_GetWindowFlags(window_);
-    const bool seen =
-        (f & SDL_WINDOW_SHOWN) && !(f & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) && !covered_ && !dark_;
-    if (seen && !seen_) needFull_ = true;  // what was drawn before is gone: a whole frame
-    if (seen != seen_ && options_.stats) {
-        std::printf("lullora: window %s after %ld frames presented\n", seen ? "seen" : "unseen", stats_.presented);
+    setUnseen(kHidden, !(f & SDL_WINDOW_SHOWN) || (f & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)));
+}
+
+void WindowHost::setUnseen(unsigned reasons, bool on) {
+    const unsigned before = unseen_;
+    unseen_ = on ? unseen_ | reasons : unseen_ & ~reasons;
+    if ((before == 0) == (unseen_ == 0)) return;
+    if (unseen_ == 0) needFull_ = true;  // what was drawn before is gone: a whole frame
+    if (options_.stats) {
+        std::printf("lullora: window %s after %ld frames presented (%s)\n", unseen_ ? "unseen" : "seen", stats_.presented,
+                    unseenNames(unseen_ ? unseen_ : before).c_str());
         std::fflush(stdout);
     }
-    seen_ = seen;
 }
 
 void WindowHost::setPicture(double level) {
@@ -268,9 +285,9 @@ void WindowHost::setPicture(double level) {
     }
     if (dark == dark_) return;
     dark_ = dark;
+    setUnseen(kPictureOff, dark_);
     if (!window_) return;
     if (dark_) blacken();
-    updateSeen();
     applyKeepAwake();
 }
 
@@ -307,7 +324,7 @@ void WindowHost::frame() {
     }
     if (loopWork_) loopWork_();
     // While the window is not seen the scene, timers and sound go on; nothing is drawn.
-    if (!seen_) return;
+    if (!seen()) return;
     const bool full = needFull_ || fullFrames_ > 0;
     render::DamageList d = full ? compositor_.renderFull(stage_.root()) : compositor_.render(stage_.root());
     needFull_ = false;
@@ -369,7 +386,7 @@ int WindowHost::run() {
     while (!quit_ && !app_->exitRequested()) {
         // Unseen, nothing is drawn: the frames due run together a few times a second, the
         // same ticks with fewer wake-ups.
-        const double wake = seen_ ? next : next + (kUnseenBatch - 1) * kFrameMs;
+        const double wake = seen() ? next : next + (kUnseenBatch - 1) * kFrameMs;
         handleEvents(wake - clock_.nowMs());
         if (quit_ || app_->exitRequested()) break;
         const double now = clock_.nowMs();
@@ -377,7 +394,7 @@ int WindowHost::run() {
         do {
             frame();
             next += kFrameMs;
-        } while (!seen_ && next <= now + 0.5 && !app_->exitRequested());
+        } while (!seen() && next <= now + 0.5 && !app_->exitRequested());
         if (now - next > 100) next = now + kFrameMs;  // fell behind: do not run a burst
     }
     if (options_.stats) std::printf("lullora: %ld frames, %ld presented\n", stats_.frames, stats_.presented);

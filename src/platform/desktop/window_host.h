@@ -24,6 +24,8 @@ struct SDL_Window;
 
 namespace platform::desktop {
 
+class X11Sight;
+
 struct WindowOptions {
     std::string packageDir;
     bool windowed = false;
@@ -60,7 +62,19 @@ public:
 
     // Work done once a frame on the main loop, after the tick (the media session's calls).
     void setLoopWork(std::function<void()> fn) { loopWork_ = std::move(fn); }
-    bool seen() const { return seen_; }
+
+    // Why nothing of the window can be seen now; none: it is seen. While any holds nothing is
+    // drawn or presented (sound and timers go on), and the first frame after is whole.
+    enum Unseen : unsigned {
+        kHidden = 1u << 0,       // not shown, unmapped or minimised
+        kCovered = 1u << 1,      // wholly under other windows
+        kScreenSaver = 1u << 2,  // the X screen saver is on
+        kDisplayOff = 1u << 3,   // the display is powered off
+        kPictureOff = 1u << 4,   // the picture's brightness is off
+    };
+    void setUnseen(unsigned reasons, bool on);
+    unsigned unseenReasons() const { return unseen_; }
+    bool seen() const { return unseen_ == 0; }
 
     struct Stats {
         long frames = 0, presented = 0;
@@ -74,7 +88,7 @@ private:
     void frame();
     void present(const render::DamageList& damage);
     void resize();
-    void updateSeen();
+    void updateShown();
     // The picture's brightness (0: off, the window black and nothing drawn).
     void setPicture(double level);
     void blacken();
@@ -102,11 +116,11 @@ private:
     double startMs_;
     bool quit_ = false;
     bool needFull_ = true;
-    bool seen_ = true;
-    bool covered_ = false;  // fully under other windows, as the window system reports
-    bool dark_ = false;     // the picture is off: as good as unseen
+    bool dark_ = false;          // the picture is off: as good as unseen
     bool keepAwake_ = false;     // asked for by the app (held back while the picture is off)
     bool swallowPress_ = false;  // a press that woke the picture: its moves and release go too
+    unsigned unseen_ = 0;  // Unseen reasons
+    std::unique_ptr<X11Sight> sight_;
     std::function<void()> loopWork_;
     int fullFrames_ = 15;  // frames still presented whole (after start and window changes)
     Stats stats_;
