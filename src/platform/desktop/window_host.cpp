@@ -18,6 +18,7 @@ namespace platform::desktop {
 namespace {
 constexpr double kFrameMs = 1000.0 / scene::Stage::kTicksPerSecond;
 constexpr int kUnseenBatch = 6;  // frames run at one wake-up while the window is unseen
+constexpr double kPowerAskMs = 2000;  // how often the X server is asked whether the display is on
 
 // SDL's key codes onto the platform's.
 int keyCode(SDL_Keycode sym) {
@@ -310,6 +311,14 @@ void WindowHost::applyKeepAwake() {
     }
 }
 
+// The server sends no event when it powers the display down: it is asked now and then.
+void WindowHost::askDisplayPower() {
+    const double now = clock_.nowMs();
+    if (!sight_ || !sight_->knowsDisplayPower() || now < nextPowerAskMs_) return;
+    nextPowerAskMs_ = now + kPowerAskMs;
+    setUnseen(kDisplayOff, sight_->displayOff());
+}
+
 void WindowHost::frame() {
     const bool held = options_.holdAfterTicks >= 0 && stats_.frames >= options_.holdAfterTicks;
     if (!held) {
@@ -323,6 +332,7 @@ void WindowHost::frame() {
         }
     }
     if (loopWork_) loopWork_();
+    askDisplayPower();
     // While the window is not seen the scene, timers and sound go on; nothing is drawn.
     if (!seen()) return;
     const bool full = needFull_ || fullFrames_ > 0;

@@ -93,6 +93,7 @@ private:
     void setPicture(double level);
     void blacken();
     void applyKeepAwake();
+    void askDisplayPower();
     scene::Point toStage(int px, int py) const;
 
     WindowOptions options_;
@@ -121,6 +122,7 @@ private:
     bool swallowPress_ = false;  // a press that woke the picture: its moves and release go too
     unsigned unseen_ = 0;  // Unseen reasons
     std::unique_ptr<X11Sight> sight_;
+    double nextPowerAskMs_ = 0;
     std::function<void()> loopWork_;
     int fullFrames_ = 15;  // frames still presented whole (after start and window changes)
     Stats stats_;
