@@ -42,6 +42,7 @@ std::string SolutionMain::cookieName = "rerede_RewardData_075";
 std::string SolutionMain::cookieNameNotice = "rerede_notice_001";
 std::string SolutionMain::updateUrl;
 std::string SolutionMain::desktopPage, SolutionMain::desktopOtherPage;
+int SolutionMain::screenWidth = 1080, SolutionMain::screenHeight = 1920;
 
 void SolutionMain::FsetSettings(const std::string& theme) {
     stageContentObj = nullptr;
@@ -116,6 +117,8 @@ std::string SolutionMain::aspectClassFor(int r, const std::string& platformClass
 
 void SolutionMain::FsetDeviceProfile(const DeviceFacts& facts) {
     defaultLan = languageFor(facts.language);
+    screenWidth = facts.screenWidth;
+    screenHeight = facts.screenHeight;
     const int r = aspectHundredths(facts.screenWidth, facts.screenHeight);
     programOs = platformClassFor(facts.osDescription);
     stageRateStr = aspectClassFor(r, programOs);

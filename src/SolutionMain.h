@@ -47,6 +47,12 @@ public:
 
     // A desktop (the platform class "windows"): no adverts, no phone stores.
     static bool desktop() { return programOs == "windows"; }
+    // The screen the device reported (pixels), kept from the start.
+    static int screenWidth, screenHeight;
+    // A desktop screen of 4:3 or wider: the landscape layout.
+    static bool landscape() {
+        return desktop() && screenHeight > 0 && static_cast<long long>(screenWidth) * 3 >= static_cast<long long>(screenHeight) * 4;
+    }
 
     // The whole start-up: settings, device profile, the stage content (which loads the
     // scene and creates the controllers), window and input. The only entry point.

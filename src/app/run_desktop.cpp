@@ -134,7 +134,11 @@ int runDesktop(const Options& o, DeviceFacts facts) {
     } reset;
     platform::desktop::WindowHost host(w);
     if (!host.open()) return 1;
-    if (!o.screen && host.displayWidth() > 0) {
+    if (!o.screen && o.windowed) {
+        // A window is the screen the app has: its shape picks the layout.
+        facts.screenWidth = o.windowWidth;
+        facts.screenHeight = o.windowHeight;
+    } else if (!o.screen && host.displayWidth() > 0) {
         facts.screenWidth = host.displayWidth();
         facts.screenHeight = host.displayHeight();
     }

@@ -230,11 +230,13 @@ TEST_F(VolumeTest, ThePopupHidesTheTopRowAndRestoresItWhenClosed) {
     openPopup();
     EXPECT_FALSE(el("vol_con_btn")->visible());
     EXPECT_FALSE(el("snow_star_con_btn")->visible());
+    EXPECT_FALSE(el("help_btn")->visible()) << "the close button stands in its corner, over nothing";
     EXPECT_EQ(frame("vol_con_set_mc/fire_btn"), 2);
     EXPECT_EQ(frame("vol_con_set_mc/river_btn"), 1);
     tap("vol_con_set_mc/vol_close_btn");
     EXPECT_FALSE(el("vol_con_set_mc")->visible());
     EXPECT_TRUE(el("vol_con_btn")->visible());
+    EXPECT_TRUE(el("help_btn")->visible());
     EXPECT_TRUE(el("snow_star_con_btn")->visible());
     EXPECT_TRUE(el("touch_notice_mc")->visible());
     EXPECT_EQ(el("touch_notice_mc")->y(), holder().mainTotalEventObj->touchNoticeMcY);

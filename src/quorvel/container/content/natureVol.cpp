@@ -74,6 +74,8 @@ void natureVol::FvolConPop() {
     const std::string& theme = SolutionMain::themeName;
     show(content->child("vol_con_set_mc"), true);
     show(content->child("vol_con_btn"), false);
+    // The close button takes the help button's corner: nothing of it shows through.
+    show(content->child("help_btn"), false);
     if (SolutionMain::RewardVideoHaveTo_State) show(content->child("reward_video_btn"), false);
     if (theme == "ori") {
         show(content->child("sunset_con_btn"), false);
@@ -113,6 +115,7 @@ void natureVol::FvolConPop() {
 void natureVol::FcloseVolConPop() {
     const std::string& theme = SolutionMain::themeName;
     show(content->child("vol_con_btn"), true);
+    show(content->child("help_btn"), true);
     if (SolutionMain::RewardVideoHaveTo_State) show(content->child("reward_video_btn"), true);
     if (theme == "ori") show(content->child("sunset_con_btn"), true);
     else if (theme == "rerede") show(content->child("snow_star_con_btn"), true);

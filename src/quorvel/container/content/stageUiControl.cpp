@@ -201,7 +201,12 @@ void stageUiControl::FsetDeviceForLayout() {
         iPadLayout(B);
         return;
     }
-    if (!phoneLayout(B) || theme != "rerede") return;
+    if (!phoneLayout(B)) return;
+    if (SolutionMain::landscape()) {
+        landscapeLayout();
+        placeTips(0);  // the tips follow the top row and the moon to their new places
+    }
+    if (theme != "rerede") return;
     // The snow layer and the flakes' start follow the ground.
     const double D = y("ground_mc") - ground_ori_y;
     setY("snow_stage_mc", loadY("snow_stage_mc") + D);
@@ -239,7 +244,8 @@ void stageUiControl::placeTips(double tipB, bool topTips) {
     const double topD = y("help_btn") - kArtHelpBtnY, moonD = y("moon_mc") - kArtMoonY;
     const double groundD = y("ground_mc") - kArtGroundY;
     const bool tablet = SolutionMain::programOs == "iPad";
-    const double topDx = x("help_btn") - kArtHelpBtnX, moonDx = tablet ? kTabletMoonX - kArtMoonX : 0;
+    const double topDx = x("help_btn") - kArtHelpBtnX;
+    const double moonDx = tablet ? kTabletMoonX - kArtMoonX : SolutionMain::landscape() ? moonRestX_ - kArtMoonX : 0;
     for (const char* tip : kTimerTips) {
         setY(tip, loadY(tip) + moonD - helpD);
         const bool bubble = std::string(tip) != kTimerTips[2];

@@ -44,7 +44,31 @@ public:
     // units, cut toward zero); handed to the snowfall.
     int snowStartY = 0;
 
+    // The landscape layout (a desktop screen of 4:3 or wider): the part of the stage plane
+    // the screen shows across, and how much larger its pieces are drawn.
+    struct Landscape {
+        double left = 0, width = 480;
+    };
+    static Landscape landscapeGeometry();
+    static constexpr double kLandscapeScale = 1.7;      // the title panel, the player buttons
+    static constexpr double kLandscapeRowScale = 1.4;   // the play-list rows
+    static constexpr double kLandscapeTopScale = 1.3;   // the top row
+    static constexpr double kLandscapeBadgeScale = 1.25;  // the timer's minutes
+    static constexpr double kLandscapePropScale = 1.5;  // tree, letter box, fire
+    static constexpr double kLandscapePrintScale = 1.2;  // the footprints
+    static constexpr double kLandscapeMargin = 16;      // the top row's gap from the edges
+    static constexpr double kLandscapeMoonFromRight = 300;
+
 private:
+    void landscapeLayout();
+    void scaleAt(const std::string& path, double s);
+    // Centre column heights (stage units) and the art's own offsets.
+    static constexpr double kLandscapeTitleY = 552, kLandscapeRowsY = 627, kLandscapeButtonsY = 722;
+    static constexpr double kLandscapeSnowY = 776;
+    static constexpr double kTitlePanelY = 130, kRoopIconY = 338;
+    static constexpr double kTreeBaseBelow = 166.8, kTreeBaseGap = 12, kPrintsHalfWidth = 95;
+    static constexpr double kWideWidth = 1517, kCentreHalfWidth = 300;
+    double moonRestX_ = 350;
     void iPadLayout(double B);
     bool phoneLayout(double B);
     void topRow(bool iPad);

@@ -1,0 +1,123 @@
+// The desktop's landscape layout: a screen of 4:3 or wider shows the stage's full height and
+// much more at the sides. The top row goes to the screen's top-left corner, the moon to the
+// right of the sky, and the ground's controls and props, drawn larger so that their texts
+// read at laptop sizes, spread over the width.
+#include <algorithm>
+#include <cmath>
+
+#include "SolutionMain.h"
+#include "quorvel/container/content/mainContent.h"
+#include "quorvel/container/content/playMusicEffectSnd.h"
+#include "quorvel/container/content/stageUiControl.h"
+
+namespace quorvel::container::content {
+
+namespace {
+constexpr double kStageW = 480, kStageH = 853.33;
+}  // namespace
+
+stageUiControl::Landscape stageUiControl::landscapeGeometry() {
+    Landscape g;
+    const double w = kStageH * SolutionMain::screenWidth / std::max(1, SolutionMain::screenHeight);
+    g.left = (kStageW - w) / 2;
+    g.width = w;
+    return g;
+}
+
+void stageUiControl::scaleAt(const std::string& path, double s) {
+    if (scene::Element* e = content ? content->find(path) : nullptr) e->setScale(s);
+}
+
+void stageUiControl::landscapeLayout() {
+    const Landscape g = landscapeGeometry();
+    const double right = g.left + g.width;
+    const double k = kLandscapeScale, kt = kLandscapeTopScale;
+
+    // The top row in the corner, a little larger, at the same gap from both edges.
+    const double m = kLandscapeMargin;
+    setX("help_btn", g.left + m);
+    setY("help_btn", m);
+    const double step = 49 * kt;
+    const bool rewardTheme = SolutionMain::themeName == "ori" || SolutionMain::themeName == "rerede";
+    const std::string sw = SolutionMain::themeName == "rerede" ? "snow_star_con_btn" : "sunset_con_btn";
+    std::vector<std::string> row = {"help_btn", "vol_con_btn", sw};
+    if (rewardTheme) row.push_back("reward_video_btn");
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        setX(row[i], g.left + m + step * double(i));
+        setY(row[i], m);
+        scaleAt(row[i], kt);
+    }
+    // The volume popup's close button stands where the help button is.
+    setX("vol_con_set_mc/vol_close_btn", x("help_btn"));
+    setY("vol_con_set_mc/vol_close_btn", m + (loadY("vol_con_set_mc/vol_close_btn") - loadY("help_btn")) -
+                                             (y("vol_con_set_mc") - loadY("vol_con_set_mc")));
+
+    // The moon at the right of the sky; its read-out keeps its place beside it. While a
+    // sleep timer runs both keep the x they walked to.
+    scene::Element* minTxt = content->find("timer_mc/min_txt");
+    // A whole x: the timer counts minutes from the rest cut to a whole number.
+    const double moonX = std::floor(right - kLandscapeMoonFromRight);
+    if (!minTxt || !minTxt->asText() || minTxt->asText()->text().empty()) {
+        setX("moon_mc", moonX);
+        setX("timer_mc", loadX("timer_mc") + moonX - loadX("moon_mc"));
+    }
+    moonRestX_ = moonX;
+    for (const char* part : {"timer_mc/min_txt", "timer_mc/badge_mc"}) scaleAt(part, kLandscapeBadgeScale);
+
+    // The centre column: the title panel over the rows, the player buttons and the loop
+    // button under them.
+    const double gy = y("ground_mc");
+    auto inner = [](const std::string& n) { return "ground_mc/ground_mc/" + n; };
+    const double buttonsY = kLandscapeButtonsY;
+    setX("title_mc", kStageW / 2);
+    setY("title_mc", kLandscapeTitleY - kTitlePanelY * k);
+    scaleAt("title_mc", k);
+    const double spacing = 72 * k;
+    const char* buttons[] = {"prev_btn", "home_btn", "next_btn"};
+    for (int i = 0; i < 3; ++i) {
+        setX(inner(buttons[i]), kStageW / 2 + spacing * (i - 1));
+        setY(inner(buttons[i]), buttonsY - gy);
+        if (scene::Element* b = content->find(inner(buttons[i]))) {
+            b->setScaleX(i == 0 ? -k : k);
+            b->setScaleY(k);
+        }
+    }
+    setX("roop_mc", kStageW / 2 + spacing * 2.2);
+    setY("roop_mc", buttonsY - kRoopIconY * k);
+    scaleAt("roop_mc", k);
+
+    // The rows, centred under the title; the player shifts a strip it fills by half its
+    // (scaled) width, so an empty strip stays at its start.
+    if (scene::Element* s = content->find("ground_mc/list_set_mc")) {
+        s->setScale(kLandscapeRowScale);
+        s->setY(kLandscapeRowsY - gy);
+        mainContent* h = mainContent::current();
+        const double startX = h && h->playMusicEffectSndObj ? h->playMusicEffectSndObj->list_set_mc_ori_x : s->x();
+        if (s->numChildren() > 0) s->setX(startX + 6 - kLandscapeRowScale * s->bounds(s).right() / 2);
+        else s->setX(startX);
+    }
+
+    // The props on the snow, on either side of the centre column: the volume tree and the
+    // letter box at the left, the footprints and the fire at the right. A narrow screen
+    // draws them smaller.
+    const double room = std::clamp(g.width / kWideWidth, 0.75, 1.0);
+    const double centreLeft = kStageW / 2 - kCentreHalfWidth, centreRight = kStageW / 2 + kCentreHalfWidth;
+    const double leftRoom = centreLeft - g.left, rightRoom = right - centreRight;
+    const double snow = kLandscapeSnowY - gy;
+    const double treeScale = 0.8 * kLandscapePropScale * room;
+    setX(inner("tree_mc"), g.left + leftRoom * 0.35);
+    setY(inner("tree_mc"), snow - kTreeBaseGap - kTreeBaseBelow * treeScale);
+    scaleAt(inner("tree_mc"), treeScale);
+    setX(inner("latter_box"), g.left + leftRoom * 0.75);
+    setY(inner("latter_box"), snow);
+    scaleAt(inner("latter_box"), kLandscapePropScale * room);
+    const double printScale = kLandscapePrintScale * room;
+    setX("ground_mc/footPrint_mc", centreRight + rightRoom * 0.38 - kPrintsHalfWidth * printScale);
+    setY("ground_mc/footPrint_mc", snow - 6);
+    scaleAt("ground_mc/footPrint_mc", printScale);
+    setX("ground_mc/fire_mc", centreRight + rightRoom * 0.82);
+    setY("ground_mc/fire_mc", snow);
+    scaleAt("ground_mc/fire_mc", kLandscapePropScale * room);
+}
+
+}  // namespace quorvel::container::content

@@ -1,0 +1,176 @@
+// The desktop's landscape layout with the shipped scene, at the usual monitor and laptop
+// shapes: the top row in the screen's corner, the moon at the right, the ground's pieces
+// apart from each other and on the screen, texts large enough to read, and the sleep
+// timer counting the moon's drag as on every other screen.
+#include <algorithm>
+#include <cmath>
+
+#include "device_app.h"
+
+namespace {
+
+using device_app::Device;
+using quorvel::container::content::stageUiControl;
+
+struct Screen {
+    int w, h;
+    double minTextPx;  // the least cap height of a text, in screen pixels
+};
+// 12 px from a laptop's 1366 x 768 up; an 800 x 600 screen still reads.
+const Screen kScreens[] = {{1920, 1080, 12}, {1366, 768, 12}, {2560, 1080, 12}, {3440, 1440, 12}, {800, 600, 9}};
+
+// The pieces that must stand apart (each with its own area on the screen).
+const char* const kPieces[] = {"help_btn",
+                               "vol_con_btn",
+                               "snow_star_con_btn",
+                               "reward_video_btn",
+                               "moon_mc",
+                               "title_mc",
+                               "ground_mc/list_set_mc",
+                               "ground_mc/ground_mc/prev_btn",
+                               "ground_mc/ground_mc/home_btn",
+                               "ground_mc/ground_mc/next_btn",
+                               "roop_mc",
+                               "ground_mc/ground_mc/tree_mc",
+                               "ground_mc/ground_mc/latter_box",
+                               "ground_mc/footPrint_mc",
+                               "ground_mc/fire_mc"};
+
+// The top row's buttons share a tray: they stand side by side, as one piece.
+bool sameRow(const std::string& a, const std::string& b) {
+    auto top = [](const std::string& p) {
+        return p == "help_btn" || p == "vol_con_btn" || p == "snow_star_con_btn" || p == "reward_video_btn";
+    };
+    return top(a) && top(b);
+}
+
+struct LandscapeTest : device_app::DeviceApp {
+    Screen screen{};
+    double pxPerUnit() const { return screen.h / 853.33; }
+    void startAt(const Screen& s) {
+        screen = s;
+        start(Device{"Linux 6.1", s.w, s.h});
+    }
+    scene::Rect box(const std::string& path) { return el(path)->bounds(&root()); }
+    scene::Rect shown() {
+        const auto g = stageUiControl::landscapeGeometry();
+        return {g.left, 0, g.width, 853.33};
+    }
+    // Every text field shown now, with its cap height in screen pixels.
+    void texts(scene::Element& e, std::vector<std::pair<std::string, double>>& out) {
+        if (!e.visible()) return;
+        if (scene::TextField* t = e.asText(); t && !t->text().empty()) {
+            const scene::Matrix m = e.globalMatrix();
+            const double scale = std::sqrt(std::abs(m.a * m.d - m.b * m.c));
+            out.push_back({t->text(), t->style().size * 0.73 * scale * pxPerUnit()});
+        }
+        for (auto& c : e.children()) texts(*c, out);
+    }
+    // Press on the moon's face, move it by dx, let go there.
+    void dragMoon(double dx) {
+        const scene::Rect b = box("moon_mc");
+        scene::Point p{b.x + b.w / 2, b.y + b.h / 2};
+        for (double f = 0.3; f <= 0.7; f += 0.1) {
+            scene::Element* t = host->stage().hitTarget({b.x + b.w * f, b.y + b.h * f});
+            if (t && el("moon_mc")->contains(t)) {
+                p = {b.x + b.w * f, b.y + b.h * f};
+                break;
+            }
+        }
+        ASSERT_TRUE(el("moon_mc")->contains(host->stage().hitTarget(p))) << "the moon takes a press";
+        host->press(p.x, p.y);
+        host->tick();
+        for (int i = 1; i <= 4; ++i) {
+            host->move(p.x + dx * i / 4, p.y);
+            host->tick();
+        }
+        host->release(p.x + dx, p.y);
+        host->tick();
+    }
+};
+
+TEST_F(LandscapeTest, TheTopRowStandsInTheScreensCornerAndTheMoonAtTheRight) {
+    for (const Screen& s : kScreens) {
+        SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+        startAt(s);
+        ASSERT_TRUE(SolutionMain::landscape());
+        const scene::Rect view = shown();
+        const scene::Rect help = box("help_btn");
+        // Within 5 % of the left and top edges, in the screen's own pixels.
+        EXPECT_GE(help.x, view.x);
+        EXPECT_LE((help.x - view.x) * pxPerUnit(), 0.05 * s.w);
+        EXPECT_GE(help.y, 0);
+        EXPECT_LE(help.y * pxPerUnit(), 0.05 * s.h);
+        double x = help.x;
+        for (const char* b : {"vol_con_btn", "snow_star_con_btn", "reward_video_btn"}) {
+            EXPECT_GT(box(b).x, x) << b << ": left to right";
+            x = box(b).x;
+            EXPECT_DOUBLE_EQ(el(b)->y(), el("help_btn")->y()) << b;
+        }
+        const scene::Rect moon = box("moon_mc");
+        EXPECT_GT(moon.x + moon.w / 2, view.x + view.w * 0.6) << "the right part of the sky";
+        EXPECT_LE(moon.right(), view.right());
+    }
+}
+
+TEST_F(LandscapeTest, TheGroundsPiecesStandApartOnTheScreen) {
+    for (const Screen& s : kScreens) {
+        SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+        startAt(s);
+        const scene::Rect view = shown();
+        for (const char* p : kPieces) {
+            const scene::Rect b = box(p);
+            EXPECT_TRUE(b.x >= view.x && b.right() <= view.right() && b.y >= 0 && b.bottom() <= 853.33)
+                << p << " at " << b.x << "," << b.y << " " << b.w << "x" << b.h;
+        }
+        for (std::size_t i = 0; i < std::size(kPieces); ++i)
+            for (std::size_t j = i + 1; j < std::size(kPieces); ++j) {
+                if (sameRow(kPieces[i], kPieces[j])) continue;
+                const scene::Rect a = box(kPieces[i]), b = box(kPieces[j]);
+                const bool apart = a.right() <= b.x || b.right() <= a.x || a.bottom() <= b.y || b.bottom() <= a.y;
+                EXPECT_TRUE(apart) << kPieces[i] << " touches " << kPieces[j];
+            }
+        // The pieces use the width: the props reach out beyond the centre's 480 units.
+        EXPECT_LT(box("ground_mc/ground_mc/tree_mc").x, -0.15 * view.w + 240);
+        EXPECT_GT(box("ground_mc/fire_mc").right(), 0.15 * view.w + 240);
+    }
+}
+
+TEST_F(LandscapeTest, EveryTextShownReadsAtTheScreensSize) {
+    for (const Screen& s : kScreens) {
+        SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+        startAt(s);
+        dragMoon(-90);  // the timer's read-out shows too
+        tap("ground_mc/fire_mc");  // and a notice
+        host->runTicks(5);
+        std::vector<std::pair<std::string, double>> shownTexts;
+        texts(root(), shownTexts);
+        std::set<std::string> seen;
+        for (auto& [text, px] : shownTexts) {
+            seen.insert(text);
+            EXPECT_GE(px, s.minTextPx) << '"' << text << '"';
+        }
+        EXPECT_TRUE(seen.count("30")) << "the timer's minutes";
+        EXPECT_GE(seen.size(), 4u) << "the title, the time, the minutes, the notice";
+    }
+}
+
+// The minutes are units of the moon's drag, whatever the layout moved: 3 units a minute.
+TEST_F(LandscapeTest, TheSleepTimerCountsTheDragAsOnAPhone) {
+    struct Case { double dx; const char* minutes; };
+    const Case cases[] = {{-135, "45"}, {-30, "10"}, {-400, "60"}};
+    for (const Device d : {Device{"Linux 6.1", 1920, 1080}, Device{"Linux 6.1", 1080, 1920}}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(d.w) + "x" + std::to_string(d.h) + " drag " + std::to_string(c.dx));
+            start(d);
+            const double rest = el("moon_mc")->x();
+            dragMoon(c.dx);
+            EXPECT_EQ(text("timer_mc/min_txt"), c.minutes);
+            EXPECT_NEAR(el("moon_mc")->x(), std::max(rest + c.dx, rest - 180), 1e-6);
+            // The read-out's mask keeps its offset from the moon.
+            EXPECT_NEAR(el("timer_mc/mask_mc")->x(), el("moon_mc")->x(), 1e-6);
+        }
+    }
+}
+
+}  // namespace
