@@ -68,6 +68,9 @@ private:
     static constexpr double kTitlePanelY = 130, kRoopIconY = 338;
     static constexpr double kTreeBaseBelow = 166.8, kTreeBaseGap = 12, kPrintsHalfWidth = 95;
     static constexpr double kWideWidth = 1517, kCentreHalfWidth = 300;
+    static constexpr double kLandscapeVolumeY = -260;
+    // A top-row button's face centre from its corner, and the close button's face in it.
+    static constexpr double kButtonHalf = 22, kCloseFaceX = 36, kCloseFaceY = 118;
     double moonRestX_ = 350;
     void iPadLayout(double B);
     bool phoneLayout(double B);

@@ -47,10 +47,11 @@ void stageUiControl::landscapeLayout() {
         setY(row[i], m);
         scaleAt(row[i], kt);
     }
-    // The volume popup's close button stands where the help button is.
-    setX("vol_con_set_mc/vol_close_btn", x("help_btn"));
-    setY("vol_con_set_mc/vol_close_btn", m + (loadY("vol_con_set_mc/vol_close_btn") - loadY("help_btn")) -
-                                             (y("vol_con_set_mc") - loadY("vol_con_set_mc")));
+    // The volume panel above the larger title; its close button on the help button's face.
+    setY("vol_con_set_mc", kLandscapeVolumeY);
+    const double faceX = x("help_btn") + kButtonHalf * kt, faceY = y("help_btn") + kButtonHalf * kt;
+    setX("vol_con_set_mc/vol_close_btn", faceX - kCloseFaceX);
+    setY("vol_con_set_mc/vol_close_btn", faceY - kCloseFaceY - y("vol_con_set_mc"));
 
     // The moon at the right of the sky; its read-out keeps its place beside it. While a
     // sleep timer runs both keep the x they walked to.
