@@ -2,6 +2,8 @@
 
 #include "clips/behaviours.h"
 #include "platform/app_control.h"
+#include "quorvel/container/content/mainContent.h"
+#include "quorvel/container/content/treeVol.h"
 #include "quorvel/control/stageContentControl.h"
 #include "scene/stage.h"
 
@@ -149,6 +151,9 @@ void SolutionMain::FsolutionMain(const DeviceFacts& facts, scene::Stage& stage) 
 }
 
 void SolutionMain::Fshutdown() {
+    // A tree-top drag under way ends as at a release: the volume it shows is stored.
+    if (stageContentObj && stageContentObj->mainContentObj && stageContentObj->mainContentObj->treeVolObj)
+        stageContentObj->mainContentObj->treeVolObj->FtreeUp();
     platform::app().removeKeyDown(&stageContentObj);
     if (g_stageContent) g_stageContent->removeFromParent();
     g_stageContent.reset();

@@ -302,38 +302,33 @@ TEST_F(MoonTimerTest, APressDuringACountdownCancelsIt) {
     EXPECT_FALSE(host->app().exitRequested());
 }
 
-TEST_F(MoonTimerTest, ATapDuringACountdownResumesWithTheMinutesOfTheMoonsPlace) {
-    start();
-    drag(-30);  // 10 minutes
-    ASSERT_EQ(timer().minTimeMin, 10);
-    justPast(390);  // walked 19.5 px back: 10.5 px from rest, the place of 3 minutes
-    EXPECT_EQ(readout(), "4");  // the read-out counts the minute under way
-    clearNotice();
-    tapMoon();
-    EXPECT_EQ(timer().minTimeMin, 3);
-    EXPECT_EQ(notice(), "timer_start");
-    EXPECT_NE(text("touch_notice_mc/notice_mc/notice_mc_/timer_txt").find("( 3 "), std::string::npos);
-    EXPECT_TRUE(timer().counting());
-    // The moon is never sent past its rest: the countdown ends there in 3 minutes.
-    advanceSeconds(3 * 60 - 1);
-    EXPECT_FALSE(host->app().exitRequested());
-    EXPECT_LE(moon().x(), 350);
-    justPast(1);
-    EXPECT_TRUE(host->app().exitRequested());
-}
-
-TEST_F(MoonTimerTest, ATapInTheLastMinuteEndsTheTimerWithItsNotice) {
-    start();
-    drag(-3);
-    justPast(50);  // 2.5 px walked: the moon's place reads 0 minutes
-    clearNotice();
-    tapMoon();
-    EXPECT_EQ(notice(), "timer_off");
-    EXPECT_EQ(moon().x(), 350);
-    EXPECT_FALSE(timer().counting());
-    EXPECT_FALSE(el("timer_mc")->visible());
-    justPast(20);
-    EXPECT_FALSE(host->app().exitRequested());
+TEST_F(MoonTimerTest, ATapDuringACountdownGoesOnWithTheMinutesTheReadOutShows) {
+    // `dx` sets the countdown, `after` seconds later a tap; the read-out counts the minute
+    // under way, and that many minutes are left after the tap, in the last minute too.
+    struct Case { double dx; int after; const char* shown; int left; };
+    const Case cases[] = {{-30, 390, "4", 4}, {-3, 50, "1", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        start();
+        drag(c.dx);
+        justPast(c.after);
+        EXPECT_EQ(readout(), c.shown);
+        clearNotice();
+        tapMoon();
+        EXPECT_EQ(timer().minTimeMin, c.left);
+        EXPECT_EQ(readout(), c.shown);
+        EXPECT_EQ(notice(), "timer_start");
+        EXPECT_NE(text("touch_notice_mc/notice_mc/notice_mc_/timer_txt").find("( " + std::to_string(c.left) + " "),
+                  std::string::npos);
+        EXPECT_TRUE(timer().counting());
+        // The moon stands at the place of those minutes and walks to its rest as they end.
+        EXPECT_DOUBLE_EQ(moon().x(), 350 - 3 * c.left);
+        advanceSeconds(c.left * 60 - 1);
+        EXPECT_FALSE(host->app().exitRequested());
+        EXPECT_LE(moon().x(), 350);
+        justPast(1);
+        EXPECT_TRUE(host->app().exitRequested());
+    }
 }
 
 TEST_F(MoonTimerTest, ATapAtAFractionalRestPlaysTheHintAndKeepsTheRest) {
@@ -602,11 +597,12 @@ TEST_F(WindDownTest, ACancelMidFadeRestoresTheUsersVolumes) {
     host->press(p.x, p.y);
     EXPECT_EQ(master(), 1);
     EXPECT_EQ(picture(), 1);
-    host->release(p.x, p.y);  // a tap: the countdown resumes from the moon's place
+    const std::string shown = readout();
+    host->release(p.x, p.y);  // a tap: the countdown goes on with the minutes shown
     EXPECT_TRUE(timer().counting());
     host->tick();
-    EXPECT_EQ(timer().minTimeMin, 1);  // 6 px walked of 9
-    EXPECT_GT(master(), 0.99);  // a 1-minute countdown fades over its whole length, from the top
+    EXPECT_EQ(std::to_string(timer().minTimeMin), shown);
+    EXPECT_GT(master(), 0.99);  // a countdown no longer than the fade fades over its whole length, from the top
 }
 
 TEST_F(WindDownTest, ThePictureDimsInStepsWithTheSoundFromItsLevelToOffAtTheEnd) {

@@ -138,24 +138,28 @@ TEST_F(PlayerTest, TimeTextsAndTitles) {
     EXPECT_EQ(playMusicEffectSnd::trackNumber("x_Y.mp3"), 0);
 }
 
-TEST_F(PlayerTest, TrackEndFollowsTheLoopModeAtTheLastPosition) {
-    struct Case { int presses; const char* mode; int expectedPos; };
-    const Case cases[] = {{0, "all_roop", 1}, {1, "one_roop", 6}, {2, "random", 1}};
+TEST_F(PlayerTest, TrackEndFollowsTheLoopMode) {
+    // The end of the track at list position `from` (of six).
+    struct Case { int presses; const char* mode; int from; int expectedPos; };
+    const Case cases[] = {{0, "all_roop", 6, 1}, {1, "one_roop", 6, 6}, {2, "random", 6, 1},
+                          {0, "all_roop", 3, 4}, {1, "one_roop", 3, 3}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " from " + std::to_string(c.from));
         start();
         for (int i = 0; i < c.presses; ++i) tap("roop_mc");
         ASSERT_EQ(player().roopMode, c.mode);
         auto& p = player();
-        p.nowTracNum = p.totalMusicLen;
-        const int lastTrack = track();
+        p.nowTracNum = c.from;
+        const int playedTrack = track();
         p.FmusicPlay();
         host->tick();
         const double len = p.snd->lengthMs();
         host->advanceMs(len + 100);
-        EXPECT_EQ(p.nowTracNum, c.expectedPos) << c.mode;
+        EXPECT_EQ(p.nowTracNum, c.expectedPos);
         EXPECT_EQ(notice(), "next_music");
         if (std::string(c.mode) == "one_roop") {
-            EXPECT_EQ(track(), lastTrack);
+            EXPECT_EQ(track(), playedTrack);
+            EXPECT_EQ(lastPlayed(), p.musicListArray[static_cast<size_t>(playedTrack - 1)]) << "it plays again";
         }
         if (std::string(c.mode) == "random") {
             EXPECT_EQ(track(), 1);  // a new shuffle with track 1 first
@@ -415,6 +419,28 @@ TEST_F(PlayerTest, ARowChosenDuringAFadePlaysThatRow) {
     EXPECT_EQ(host->sound().music()->volume(), p.musicVol) << "not left faded";
 }
 
+TEST_F(PlayerTest, NextThenPreviousDuringTheFadeNetsZeroAndTheVolumeNeverRises) {
+    start();
+    const int pos = player().nowTracNum;
+    platform::SoundChannel* playing = host->sound().music();
+    ASSERT_NE(playing, nullptr);
+    tap("ground_mc/ground_mc/next_btn");
+    host->tick();
+    const double afterFirstStep = playing->volume();
+    tap("ground_mc/ground_mc/prev_btn");  // the first press's fade still runs
+    double last = afterFirstStep;
+    for (int i = 0; i < 10 && host->sound().music() == playing; ++i) {
+        host->tick();
+        if (host->sound().music() != playing) break;
+        EXPECT_LE(playing->volume(), last + 1e-12) << "tick " << i << ": the fade went back up";
+        last = playing->volume();
+    }
+    host->runTicks(20);
+    EXPECT_EQ(player().nowTracNum, pos) << "one on, one back";
+    EXPECT_EQ(host->sound().playingCount(), 1);
+    EXPECT_EQ(host->sound().music()->volume(), player().musicVol);
+}
+
 TEST_F(PlayerTest, StopWhileATrackLoadsKeepsItStopped) {
     start();
     auto& p = player();
@@ -432,6 +458,53 @@ TEST_F(PlayerTest, StopWhileATrackLoadsKeepsItStopped) {
     EXPECT_EQ(lastPlayed(), p.musicListArray[static_cast<size_t>(track() - 1)]);
     EXPECT_LT(host->sound().music()->positionMs(), 100);
     EXPECT_EQ(host->sound().playingCount(), 1);
+}
+
+TEST_F(PlayerTest, TrackNamesSortByTheirNumber) {
+    start();
+    auto& p = player();
+    p.musicListOriAry = {"10_a.mp3", "2_b.mp3", "1_C.mp3", "2_A.mp3"};
+    p.FsetMusicListAry("total");
+    EXPECT_EQ(p.musicListArray, (std::vector<std::string>{"1_C.mp3", "2_A.mp3", "2_b.mp3", "10_a.mp3"}));
+}
+
+TEST_F(PlayerTest, StopDuringTheFadeWins) {
+    start();
+    auto& p = player();
+    const int pos = p.nowTracNum;
+    tap("ground_mc/ground_mc/next_btn");
+    host->tick();
+    tap("ground_mc/ground_mc/home_btn");  // STOP while the fade runs
+    host->runTicks(20);
+    EXPECT_FALSE(p.musicPlaying);
+    EXPECT_EQ(host->sound().music(), nullptr) << "the fade's end starts nothing";
+    EXPECT_EQ(el("ground_mc/ground_mc/home_btn")->asClip()->currentFrame(), 2);
+    EXPECT_EQ(p.nowTracNum, pos % 6 + 1) << "the change asked for is made";
+    EXPECT_EQ(text("title_mc/title_mc_/title_txt").substr(0, 3), std::to_string(track()) + ". ");
+    tap("ground_mc/ground_mc/home_btn");  // PLAY: the new track from its start
+    ASSERT_NE(host->sound().music(), nullptr);
+    EXPECT_EQ(lastPlayed(), p.musicListArray[static_cast<size_t>(track() - 1)]);
+    EXPECT_LT(host->sound().music()->positionMs(), 100);
+    EXPECT_TRUE(p.musicPlaying);
+}
+
+TEST_F(PlayerTest, PreviousPassesATrackThatFailsToLoad) {
+    start();
+    auto& p = player();
+    p.nowTracNum = 3;
+    p.FmusicPlay();
+    host->tick();
+    host->sound().failPaths.insert(platform::package()->path(p.musicPath + "/" + p.musicListArray[1]));
+    tap("ground_mc/ground_mc/prev_btn");
+    host->runTicks(20);
+    EXPECT_EQ(track(), 1) << "the broken track 2 is passed over backwards";
+    ASSERT_NE(host->sound().music(), nullptr);
+    EXPECT_EQ(lastPlayed(), p.musicListArray[0]);
+    EXPECT_TRUE(p.musicPlaying);
+    // Further presses go on back round the list, past the broken one again.
+    tap("ground_mc/ground_mc/prev_btn");
+    host->runTicks(20);
+    EXPECT_EQ(track(), 6);
 }
 
 TEST_F(PlayerTest, AnUnreadableTrackIsSkippedByTheLoopMode) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "com/zentrova/UnicodeStatic.h"
+#include "quorvel/container/content/moonTimer.h"
 #include "quorvel/container/content/natureVol.h"
 #include "quorvel/container/content/storeKeys.h"
 #include "quorvel/container/content/treeVol.h"
@@ -96,6 +97,34 @@ TEST_F(VolumeTest, TheTreeTopSetsTheMusicVolumeAndStoresItWhenReleased) {
     EXPECT_EQ(stored(storeKeys::musicVol), 0.0);
     EXPECT_EQ(stores.flushCount(), flushes + 1);
     EXPECT_FALSE(el("ground_mc/ground_mc/tree_mc/cut_line_mc")->visible());
+}
+
+TEST_F(VolumeTest, TheEndOfTheAppDuringATreeTopDragStoresTheVolumeShown) {
+    // Escape, the window closed (the app shuts down), the night's end: the drag's value is
+    // stored as at a release.
+    for (const char* end : {"escape", "close", "night"}) {
+        SCOPED_TRACE(end);
+        stores.open(SolutionMain::cookieName).write(storeKeys::musicVol, 1.0);
+        start();
+        if (std::string(end) == "night") {
+            holder().moonTimerObj->minTimeMin = 1;
+            holder().moonTimerObj->FtimerEventStart();
+        }
+        scene::Point p = pointOn(kTop);
+        host->press(p.x, p.y);
+        scene::Point local = el("ground_mc/ground_mc/tree_mc")->globalToLocal(p);
+        scene::Point to = el("ground_mc/ground_mc/tree_mc")->localToGlobal({local.x, local.y + 19});
+        host->move(to.x, to.y);
+        const double shown = player().musicVol;
+        ASSERT_NEAR(shown, 1 - 19.0 / 30, 0.02);
+        if (std::string(end) == "escape") host->key(SolutionMain::kBackKey);
+        if (std::string(end) == "night") host->advanceMs(61000);
+        if (std::string(end) != "close") {
+            EXPECT_TRUE(host->app().exitRequested());
+        }
+        SolutionMain::Fshutdown();
+        EXPECT_EQ(stored(storeKeys::musicVol), shown);
+    }
 }
 
 TEST_F(VolumeTest, ATapOnTheTreeTopChangesNothingStored) {

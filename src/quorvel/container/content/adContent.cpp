@@ -1,5 +1,6 @@
 #include "quorvel/container/content/adContent.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -279,7 +280,9 @@ int adContent::remainingMinutes() const {
     if (!p) return SolutionMain::lockMusicTimeMinLimit;
     const playMusicEffectSnd::TimeDis t = p->FgetTimeDis();
     const double elapsed = std::floor(t.hoursStr) * 60 + std::floor(t.minutesStr);
-    return static_cast<int>(SolutionMain::lockMusicTimeMinLimit - elapsed);
+    // Any stored date, however far off, gives 0 to the limit.
+    return static_cast<int>(std::clamp(SolutionMain::lockMusicTimeMinLimit - elapsed, 0.0,
+                                       static_cast<double>(SolutionMain::lockMusicTimeMinLimit)));
 }
 
 void adContent::FtimerFn() {
@@ -326,6 +329,7 @@ void adContent::FrewardTimeEnd() {
     if (b >= 1 && b <= free) {
         // The current track stays free: it plays on.
         p->FsetMusicListAry("limit", b);
+        if (p->roopMode == "random") p->FrandomPlayList();  // shuffle stays shuffle, from this track
         rebuildRows();
         p->FsetList(b);
     } else {

@@ -62,9 +62,10 @@ scene::Clip* moonTimer::tip() const {
     return t ? t->asClip() : nullptr;
 }
 
-void moonTimer::setMinText(const std::string& t) {
+void moonTimer::setMinText(int minutes) {
+    shownMin_ = minutes;
     if (scene::Element* r = readout())
-        if (scene::Element* f = r->child("min_txt"); f && f->asText()) f->asText()->setText(t);
+        if (scene::Element* f = r->child("min_txt"); f && f->asText()) f->asText()->setText(std::to_string(minutes));
 }
 
 void moonTimer::placeMask() {
@@ -117,6 +118,7 @@ void moonTimer::FmoonDown() {
     if (scene::Element* r = readout()) r->setVisible(true);
     // A press cancels a running countdown.
     cancelled_ = counting();
+    shownAtPress_ = cancelled_ ? shownMin_ : 0;
     if (minTimer) {
         minTimer->stop();
         minTimer->onTick = nullptr;
@@ -151,7 +153,7 @@ void moonTimer::FmoonMove() {
 void moonTimer::FcheckTimerMin() {
     // A handle a fraction of a pixel right of the rest reads 0, not -0.
     minTimeMin = std::max(0, static_cast<int>((timeLen - kMc->x()) / totalMinRate));
-    setMinText(std::to_string(minTimeMin));
+    setMinText(minTimeMin);
 }
 
 void moonTimer::endDragHandlers() {
@@ -168,9 +170,20 @@ void moonTimer::FmoonUp() {
     endDragHandlers();
     // The minutes are those of the handle's place now, also after a release without a move.
     FcheckTimerMin();
-    // A tap: both places compared as whole numbers. A tap that stopped a countdown in its
-    // last minute is no hint: it ends the timer below, with its notice.
-    if (!cancelled_ && static_cast<int>(moonDownPoX) == static_cast<int>(kMc->x()) && minTimeMin == 0) {
+    // A tap: both places compared as whole numbers.
+    const bool tap = static_cast<int>(moonDownPoX) == static_cast<int>(kMc->x());
+    if (tap && cancelled_ && shownAtPress_ > 0) {
+        // A tap on a running countdown goes on with the minutes the read-out showed, from
+        // the place of those minutes.
+        minTimeMin = shownAtPress_;
+        kMc->setX(timeLen - minTimeMin * totalMinRate);
+        placeMask();
+        setMinText(minTimeMin);
+        if (scene::Clip* t = tip()) t->gotoAndStop(1);
+        FtimerEventStart();
+        return;
+    }
+    if (!cancelled_ && tap && minTimeMin == 0) {
         kMc->setX(pressX_);  // the drag's clamp does not move the rest
         if (scene::Element* r = readout()) r->setVisible(false);
         if (scene::Clip* t = tip()) t->gotoAndPlay(2);
@@ -215,12 +228,12 @@ void moonTimer::FminTimer() {
     ++minNum;
     lastTickMs_ = timerNowMs();
     const int s = minTimeMin * 60 - minNum;
-    setMinText(std::to_string((s - s % 60) / 60 + 1));
+    setMinText((s - s % 60) / 60 + 1);
 }
 
 void moonTimer::FminTimerComplete() {
     if (scene::Element* r = readout()) r->setVisible(false);
-    setMinText("0");
+    setMinText(0);
     kMc->setX(timeLen);
     // Everything still sounding ramps to silence first, so the stops below make no click.
     removeTick(key(this, kWindDown));

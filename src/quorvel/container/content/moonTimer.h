@@ -73,7 +73,7 @@ public:
 private:
     scene::Element* readout() const;
     scene::Clip* tip() const;
-    void setMinText(const std::string& t);
+    void setMinText(int minutes);  // the read-out's number
     void placeMask();
     void endDragHandlers();
     void effectsOff();
@@ -84,6 +84,8 @@ private:
     std::weak_ptr<scene::Element> stageRoot_;  // where the move handler is
     bool dragging_ = false;
     bool cancelled_ = false;     // the press stopped a running countdown
+    int shownMin_ = 0;           // the minutes the read-out shows
+    int shownAtPress_ = 0;       // ...when the press stopped a countdown
     double pressX_ = 0;          // the handle's x before the drag took it
     double lastTickMs_ = 0;      // when the countdown last ticked (or started)
     bool windingDown_ = false;

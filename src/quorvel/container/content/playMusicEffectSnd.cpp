@@ -285,13 +285,13 @@ void playMusicEffectSnd::FsetMusicListAry(const std::string& status, int pos) {
     const int n = std::max(0, status == "limit" ? files - lockCount() : files);
     totalMusicLen = n;
     nowTracNum = static_cast<int>(std::floor(platform::rand01() * n)) + 1;
-    std::stable_sort(musicListOriAry.begin(), musicListOriAry.end(),
-                     [](const std::string& a, const std::string& b) { return trackNumber(a) < trackNumber(b); });
+    // By track number ("2_b" before "10_a"); names of one number by their lowercase text.
+    std::stable_sort(musicListOriAry.begin(), musicListOriAry.end(), [](const std::string& a, const std::string& b) {
+        const int na = trackNumber(a), nb = trackNumber(b);
+        return na != nb ? na < nb : lower(a) < lower(b);
+    });
     if (pos > 0) nowTracNum = pos;
-    if (static_cast<int>(musicListArray.size()) < n) musicListArray.resize(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) musicListArray[static_cast<size_t>(i)] = musicListOriAry[static_cast<size_t>(i)];
-    std::stable_sort(musicListArray.begin(), musicListArray.end(),
-                     [](const std::string& a, const std::string& b) { return lower(a) < lower(b); });
+    musicListArray.assign(musicListOriAry.begin(), musicListOriAry.begin() + std::min(n, files));
     FsetPlayListDefault();
 }
 
@@ -468,8 +468,8 @@ void playMusicEffectSnd::FmusicPlay() {
 }
 
 // The current track could not be loaded. It stays the current one (its title shows, PLAY
-// tries it again); the music moves on to the next track by the loop mode, and stops when
-// no track of the list can be loaded.
+// tries it again); the music moves on the way the user was going (back after Previous,
+// else on by the loop mode), and stops when no track of the list can be loaded.
 void playMusicEffectSnd::FloadFailed() {
     snd = nullptr;
     sh = nullptr;
@@ -483,7 +483,8 @@ void playMusicEffectSnd::FloadFailed() {
         return;
     }
     if (!musicPlaying) return;
-    FnextMusic("load_failed");
+    if (stepDir_ < 0) FprevMusic();
+    else FnextMusic("load_failed");
 }
 
 void playMusicEffectSnd::FconVol(double v) {
@@ -497,6 +498,7 @@ void playMusicEffectSnd::FnextMusic(const std::string& request) {
         sh->stop();
     }
     notice("next_music");
+    stepDir_ = 1;
     const int n = totalMusicLen, p = nowTracNum;
     const bool user = !request.empty();
     if (p < n) {
@@ -518,6 +520,7 @@ void playMusicEffectSnd::FprevMusic() {
         sh->onEnd = nullptr;
         sh->stop();
     }
+    stepDir_ = -1;
     nowTracNum = nowTracNum <= 1 ? totalMusicLen : nowTracNum - 1;
     FmusicPlay();
 }
@@ -525,6 +528,7 @@ void playMusicEffectSnd::FprevMusic() {
 void playMusicEffectSnd::FmusicCon(const std::string& command) {
     if (command == "STOP") {
         musicPlaying = false;
+        stopDuringFade_ = fading_;
         showFrame(inner("home_btn"), 2);
         if (sh) {
             position = sh->positionMs();
@@ -537,6 +541,7 @@ void playMusicEffectSnd::FmusicCon(const std::string& command) {
     }
     showFrame(inner("home_btn"), 1);
     musicPlaying = true;
+    stopDuringFade_ = false;
     if (!snd) {  // the current track has not loaded (it failed or was never asked for): ask again
         FmusicPlay();
         notice("music_play");
@@ -570,6 +575,7 @@ void playMusicEffectSnd::FmusicFadeOut(const std::string& state) {
         return;
     }
     fading_ = true;
+    stopDuringFade_ = false;
     fadeOutVolNum = musicVolumeOf(musicVol);
     fadeState = state;
     fadeQueue_ = {state};
@@ -579,13 +585,23 @@ void playMusicEffectSnd::FmusicFadeOut(const std::string& state) {
         if (fadeOutVolNum > 0) return;
         untick(kFadeTick);
         fading_ = false;
+        // A STOP pressed during the fade wins: the track changes but does not start.
+        const bool stopped = stopDuringFade_;
+        stopDuringFade_ = false;
         const std::vector<std::string> queue = std::move(fadeQueue_);
         fadeQueue_.clear();
         for (const std::string& request : queue) {
             fadeState = request;
             if (request == "prev") FprevMusic();
             else if (request == "next") FnextMusic("mountain_clicked");
-            else FmusicPlay();
+            else {
+                stepDir_ = 1;
+                FmusicPlay();
+            }
+        }
+        if (stopped) {
+            musicPlaying = false;
+            showFrame(inner("home_btn"), 2);
         }
     });
 }

@@ -192,8 +192,10 @@ private:
 
     bool fading_ = false;
     std::vector<std::string> fadeQueue_;  // the requests the running fade ends in
+    bool stopDuringFade_ = false;  // STOP came while the fade ran: its end starts nothing
     unsigned loadSerial_ = 0;
     int failedLoadsInRow_ = 0;
+    int stepDir_ = 1;  // the way the last move went: -1 after Previous, else 1
 };
 
 }  // namespace quorvel::container::content
