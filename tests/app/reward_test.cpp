@@ -194,6 +194,35 @@ TEST_F(RewardTest, AVideoThatNeverAnswersCountsAsFailedAfterThirtySeconds) {
     }
 }
 
+TEST_F(RewardTest, TheLoadingPopupsCloseButtonEndsTheWaitAlsoForAVideoThatNeverCloses) {
+    for (bool received : {false, true}) {
+        SCOPED_TRACE(received ? "received, never closed" : "not answered yet");
+        ads.closeWhenShown = false;
+        askOnANewDevice(kAndroid);
+        ASSERT_EQ(frame("reward_info_pop_mc"), 4);
+        if (received) {
+            deliver(AdNotice::RewardReceived);
+            ASSERT_FALSE(player().musicPlaying);
+            host->advanceMs(60000);  // far past the 30 s of the wait
+        }
+        tap("ground_mc/list_set_mc/list_9");  // elsewhere the block still takes the press
+        EXPECT_EQ(frame("reward_info_pop_mc"), 4);
+        EXPECT_TRUE(el("all_block_btn")->visible());
+        tap("reward_info_pop_mc/pop_mc/close_btn");
+        EXPECT_FALSE(el("reward_info_pop_mc")->visible());
+        EXPECT_FALSE(el("all_block_btn")->visible());
+        EXPECT_TRUE(el("roop_mc")->visible());
+        EXPECT_TRUE(player().musicPlaying);
+        deliver(AdNotice::RewardReceived);  // late answers are no longer followed
+        deliver(AdNotice::RewardClosed);
+        EXPECT_EQ(count("showReward"), received ? 1 : 0);
+        EXPECT_FALSE(unlocked());
+        tap("ground_mc/list_set_mc/list_3");  // the scene takes presses again
+        host->runTicks(10);
+        EXPECT_EQ(track(), 3);
+    }
+}
+
 TEST_F(RewardTest, TheWindowEndsAtTheFirstCheckAfter24HoursAlsoAfterARestart) {
     epochMs = k10th22h + 30000;  // the reward at 22:00:30 on the 10th
     start(kDesktop);
@@ -286,6 +315,39 @@ TEST_F(RewardTest, InShuffleARewardKeepsThePlayingTrackFirst) {
     EXPECT_EQ(player().playListAry.front(), playing);
     EXPECT_EQ(track(), playing);
     EXPECT_EQ(std::set<int>(player().playListAry.begin(), player().playListAry.end()).size(), 12u);
+}
+
+TEST_F(RewardTest, AtRelockInShuffleTheListIsShuffledAgainFromThePlayingTrack) {
+    start(kDesktop);
+    reward();
+    tap("ground_mc/list_set_mc/list_3");
+    host->runTicks(10);
+    tap("roop_mc");
+    tap("roop_mc");
+    ASSERT_EQ(player().roopMode, "random");
+    ASSERT_EQ(track(), 3);
+    host->clock().setEpochMs(host->clock().epochMs() + 2 * kDay);
+    host->advanceMs(5000);
+    ASSERT_FALSE(unlocked());
+    EXPECT_EQ(player().roopMode, "random");
+    EXPECT_EQ(frame("roop_mc"), 3) << "the button still shows shuffle";
+    EXPECT_EQ(track(), 3) << "the playing track plays on";
+    const std::vector<int>& order = player().playListAry;
+    EXPECT_EQ(order.front(), 3);
+    EXPECT_EQ(std::set<int>(order.begin(), order.end()), (std::set<int>{1, 2, 3, 4, 5, 6}));
+    EXPECT_NE(order, (std::vector<int>{3, 1, 2, 4, 5, 6})) << "shuffled, not in order";
+    EXPECT_NE(order, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+}
+
+TEST_F(RewardTest, AStoredStartFarOffLeavesNoMinutes) {
+    for (platform::IntList date : {platform::IntList{9999, 12, 31, 23, 59, 59}, platform::IntList{1, 1, 1, 0, 0, 0},
+                                   platform::IntList{2147483647, 12, 31, 23, 59, 59}}) {
+        SCOPED_TRACE(date[0]);
+        stores().open(SolutionMain::cookieName).write(rewardStartDate, date);
+        start(kDesktop);
+        EXPECT_FALSE(unlocked());
+        EXPECT_EQ(rewards().remainingMinutes(), 0);
+    }
 }
 
 TEST_F(RewardTest, AStoredStartThatIsNotSixNumbersIsNoReward) {

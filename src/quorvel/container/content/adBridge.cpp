@@ -27,6 +27,8 @@ std::map<std::string, std::string> defaultAdUnits() {
     };
 }
 
+constexpr unsigned long kCancelTag = 1;  // the loading popup's close button
+
 void show(scene::Element* e, bool v) {
     if (e) e->setVisible(v);
 }
@@ -83,7 +85,16 @@ bool mainContent::FcreatAdmob_ios(const std::string& kind) {
 
 void mainContent::FrewardRequest(const std::string& unit) {
     FrewardLoadPop();
-    show(content->child("all_block_btn"), true);
+    // The block swallows every press but those on the popup above it: the loading
+    // popup's close button ends the wait.
+    scene::Element* block = content->child("all_block_btn");
+    scene::Element* popup = content->child("reward_info_pop_mc");
+    if (block && popup && content->childIndex(block) > content->childIndex(popup))
+        content->setChildIndex(block, content->childIndex(popup));
+    show(block, true);
+    if (scene::Element* close = popup ? popup->find("pop_mc/close_btn") : nullptr)
+        close->addListener(scene::ev::press, scene::ListenerKey::of(this, kCancelTag),
+                           [this](scene::Event&) { FrewardCancel(); });
     followAds();
     followVideo_ = true;
     // An extension that never answers must not leave the input blocked for good.
@@ -105,8 +116,7 @@ void mainContent::FadNotice(platform::AdNotice n) {
         case AdNotice::RewardClosed:
         case AdNotice::RewardFailed:
             if (!followVideo_) return;
-            followVideo_ = false;
-            if (rewardWait_) rewardWait_->stop();
+            endVideoWait();
             dispatch(n == AdNotice::RewardClosed ? "RewardComplete" : "RewardFail");
             return;
         case AdNotice::BannerFailed:
@@ -118,6 +128,22 @@ void mainContent::FadNotice(platform::AdNotice n) {
             FbannerStop();
             return;
     }
+}
+
+void mainContent::endVideoWait() {
+    followVideo_ = false;
+    if (rewardWait_) rewardWait_->stop();
+    if (scene::Element* close = content->find("reward_info_pop_mc/pop_mc/close_btn"))
+        close->removeListener(scene::ev::press, scene::ListenerKey::of(this, kCancelTag));
+}
+
+// The user closed the loading popup (also while a received video never closes): the
+// request is given up and nothing blocks any more.
+void mainContent::FrewardCancel() {
+    if (!followVideo_) return;
+    endVideoWait();
+    show(content->child("all_block_btn"), false);
+    dispatch("RewardCancel");
 }
 
 void mainContent::FbannerStop() { platform::ads().hideBanner(); }

@@ -20,7 +20,7 @@ namespace quorvel::container::content {
 
 namespace {
 
-enum Tag { kRewardBtn = 1, kClose, kBack, kYes, kPlay, kComplete, kFail };
+enum Tag { kRewardBtn = 1, kClose, kBack, kYes, kPlay, kComplete, kFail, kCancel };
 
 mainContent* holder() {
     return mainContent::current();
@@ -155,13 +155,14 @@ void adContent::follow(bool on) {
     if (!h) return;
     if (!on) {
         for (auto [type, tag] : {std::pair{"RewardPlay", kPlay}, std::pair{"RewardComplete", kComplete},
-                                 std::pair{"RewardFail", kFail}})
+                                 std::pair{"RewardFail", kFail}, std::pair{"RewardCancel", kCancel}})
             h->removeListener(type, scene::ListenerKey::of(this, tag));
         return;
     }
     h->addListener("RewardPlay", scene::ListenerKey::of(this, kPlay), [this](scene::Event&) { FrewardPlay(); });
     h->addListener("RewardComplete", scene::ListenerKey::of(this, kComplete), [this](scene::Event&) { FrewardComplete(); });
     h->addListener("RewardFail", scene::ListenerKey::of(this, kFail), [this](scene::Event&) { FrewardFail(); });
+    h->addListener("RewardCancel", scene::ListenerKey::of(this, kCancel), [this](scene::Event&) { FrewardCancel(); });
 }
 
 bool adContent::toggleEffectMute() {
@@ -255,6 +256,19 @@ void adContent::FrewardFail() {
     scene::Element* pop = popMc();
     boxesBySunset(pop, false);
     wireClose(pop);
+}
+
+void adContent::FrewardCancel() {
+    follow(false);
+    // What the video's start silenced comes back; nothing is unlocked.
+    if (mutedEffects_) toggleEffectMute();
+    mutedEffects_ = false;
+    if (auto* p = player(); p && stoppedMusic_ && !p->musicPlaying) {
+        p->musicPlaying = true;
+        p->FmusicCon("PLAY");
+    }
+    stoppedMusic_ = false;
+    FrewardPopClose();
 }
 
 void adContent::FsaveRewardStartDate() {

@@ -32,6 +32,7 @@ public:
     void FrewardPlay();
     void FrewardComplete();
     void FrewardFail();
+    void FrewardCancel();  // the user closed the loading popup
     void FsaveRewardStartDate();
 
     // Minutes left of the window (the window's length less the whole minutes elapsed).

@@ -37,7 +37,8 @@ public:
     void Fstart();
 
     // --- the ad bridge (adBridge.cpp): one request of "banner" or "reward" per call;
-    // answers arrive as "RewardPlay", "RewardComplete", "RewardFail" and "BannerFail".
+    // answers arrive as "RewardPlay", "RewardComplete", "RewardFail" and "BannerFail";
+    // "RewardCancel" when the user closes the loading popup.
     bool FcreatAdmob_and(const std::string& kind);
     bool FcreatAdmob_ios(const std::string& kind);
     void FbannerStop();
@@ -72,6 +73,8 @@ private:
     void FinitAds();
     void FadNotice(platform::AdNotice n);
     void FrewardRequest(const std::string& unit);
+    void FrewardCancel();
+    void endVideoWait();
     void followAds();
     bool followVideo_ = false, followBanner_ = false;
     std::unique_ptr<platform::Timer> rewardWait_;
