@@ -31,6 +31,23 @@ TEST_F(Snowfall, FlakesAppearFromTheTopAndKeepFalling) {
     }
 }
 
+// New flakes enter from just above the top of what the screen shows: phones, the tablet
+// and shapes of no class alike.
+TEST_F(Snowfall, NewFlakesEnterFromAboveTheScreenOnEveryShape) {
+    struct Case { int w, h; };
+    for (Case c : {Case{540, 960}, Case{768, 1024}, Case{500, 1080}, Case{540, 1170}}) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        start(c.w, c.h);
+        quiet();
+        gen().FsnowMake();
+        snow* f = flakes().back();
+        const double top = host->stage().shown().y;
+        const double y = layer().localToGlobal({f->x(), f->y()}).y;
+        EXPECT_LE(y, top - 9);
+        EXPECT_GE(y, top - 20) << "not far above either";
+    }
+}
+
 // A wide screen shows the world at the sides: the snow falls there too, as densely as in
 // the middle; phone and tablet shapes keep the usual band.
 TEST_F(Snowfall, FlakesFillTheWidthTheScreenShows) {
@@ -214,7 +231,8 @@ TEST_F(Snowfall, PrevAndNextThroughAFlakeChangeTheTrackAndTheButtonReturns) {
         host->release(p.x, p.y);
         EXPECT_GE(ticksUntil([&] { return btn->currentFrame() == 1; }, 200), 0);
         host->runTicks(20);
-        EXPECT_NE(player().nowTracNum, track);
+        const int n = player().totalMusicLen;
+        EXPECT_EQ(player().nowTracNum, std::string(side) == "prev_btn" ? (track + n - 2) % n + 1 : track % n + 1);
     }
 }
 

@@ -1,10 +1,13 @@
 #include "quorvel/container/content/stageUiControl.h"
 
+#include <cmath>
+
 #include "SolutionMain.h"
 #include "quorvel/container/content/mainContent.h"
 #include "quorvel/container/content/mainTotalEvent.h"
 #include "quorvel/container/content/snowMotion.h"
 #include "quorvel/control/stageContentControl.h"
+#include "scene/stage.h"
 #include "com/zentrova/Unicode.h"
 #include "com/zentrova/UnicodeStatic.h"
 
@@ -158,6 +161,14 @@ void stageUiControl::setSnowStartY(int v) {
         h->snowMotionObj->snowStartY = v;
 }
 
+// Shapes without a row of their own: new flakes start just above the top of what the
+// screen shows, as the phones' rows have them.
+void stageUiControl::flakesFromAboveTheScreen() {
+    constexpr double kAboveTop = 10;
+    const double top = SolutionMain::StageObj ? SolutionMain::StageObj->shown().y : 0;
+    setSnowStartY(static_cast<int>(std::floor(top - kAboveTop - y("snow_stage_mc"))));
+}
+
 void stageUiControl::FstageUiControl() {
     FsetUILanguage();
     FsetDeviceForLayout();
@@ -199,9 +210,13 @@ void stageUiControl::FsetDeviceForLayout() {
     }
     if (SolutionMain::programOs == "iPad") {
         iPadLayout(B);
+        if (theme == "rerede") flakesFromAboveTheScreen();
         return;
     }
-    if (!phoneLayout(B)) return;
+    if (!phoneLayout(B)) {
+        if (theme == "rerede") flakesFromAboveTheScreen();
+        return;
+    }
     if (SolutionMain::landscape()) {
         landscapeLayout();
         placeTips(0);  // the tips follow the top row and the moon to their new places

@@ -77,6 +77,7 @@ private:
     void topRow(bool iPad);
     void placeTips(double tipB, bool topTips = true);
     void setSnowStartY(int y);
+    void flakesFromAboveTheScreen();
     double x(const std::string& path) const;
     double y(const std::string& path) const;
     void setY(const std::string& path, double v);
