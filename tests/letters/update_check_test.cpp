@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "SolutionMain.h"
+#include "platform/common/curl_http.h"
 #include "platform/main_queue.h"
 #include "app_run.h"
 #include "quorvel/container/content/letterPop.h"
@@ -185,6 +186,16 @@ TEST_F(UpdateCheck, TheBuildsOwnDescriptorGivesTheProjectVersion) {
     EXPECT_EQ(SolutionMain::version, LULLORA_PROJECT_VERSION);
     EXPECT_EQ(server.paths(), std::vector<std::string>{kPath}) << "one trailing slash of the setting is dropped";
     EXPECT_TRUE(app.shown("update_pop_mc"));
+}
+
+TEST(HttpsAddress, OnlyHttpsWithAHostIsFetched) {
+    struct Case { const char* url; bool fetched; };
+    const Case cases[] = {
+        {"https://h", true},   {"HTTPS://h", true},   {"https://h/x?q#f", true},
+        {"https://", false},   {"https:///x", false}, {"https://?q", false}, {"https://#f", false},
+        {"http://h", false},   {"ftp://h", false},    {"", false},           {"https:/h", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform::isHttpsAddress(c.url), c.fetched) << c.url;
 }
 
 TEST_F(UpdateCheck, NoServerSetSendsNoRequest) {

@@ -169,16 +169,17 @@ INSTANTIATE_TEST_SUITE_P(Files, DamagedStore, ::testing::ValuesIn(kDamages), [](
 });
 
 TEST(DamagedStoreFile, UnreadableFileIsSetAside) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
     TempDir dir;
     fillStore(dir.db());
     fs::permissions(dir.db(), fs::perms::none);
-    Lines diag;
-    SqliteStoreProvider p(dir.db(), diag.sink());
-    EXPECT_TRUE(p.persistent());
-    EXPECT_FALSE(p.open("rerede_RewardData_075").read("musicVol"));
-    ASSERT_EQ(diag.lines.size(), 1u);
-    EXPECT_NE(diag.lines[0].find("set aside"), std::string::npos);
+    asUnprivileged(dir.path(), [&] {
+        Lines diag;
+        SqliteStoreProvider p(dir.db(), diag.sink());
+        EXPECT_TRUE(p.persistent());
+        EXPECT_FALSE(p.open("rerede_RewardData_075").read("musicVol"));
+        ASSERT_EQ(diag.lines.size(), 1u);
+        EXPECT_NE(diag.lines[0].find("set aside"), std::string::npos);
+    });
 }
 
 // Copies the database and its log while the writer still has them open, as a crash leaves them.
@@ -234,6 +235,28 @@ TEST(DamagedStoreLog, LogWithoutItsDatabaseIsNotReplayed) {
     EXPECT_FALSE(p.open("rerede_RewardData_075").read("musicVol"));
     ASSERT_EQ(diag.lines.size(), 1u);
     EXPECT_NE(diag.lines[0].find("has no database"), std::string::npos) << diag.lines[0];
+}
+
+// The damaged database is set aside with its log: left beside the fresh database, the
+// old log would be replayed into it.
+TEST(DamagedStoreFile, ADamagedDatabaseGoesAsideWithItsLog) {
+    TempDir source, dir;
+    snapshotWithLog(source.db(), dir.db());
+    const std::string log = readFile(dir.db().string() + "-wal");
+    ASSERT_FALSE(log.empty());
+    patchByte(dir.db(), 0, 'X');
+    Lines diag;
+    {
+        SqliteStoreProvider p(dir.db(), diag.sink());
+        ASSERT_TRUE(p.persistent());
+        EXPECT_FALSE(p.open("rerede_RewardData_075").read("musicVol")) << "nothing of the old log";
+        ASSERT_EQ(diag.lines.size(), 1u);
+        EXPECT_NE(diag.lines[0].find("set aside"), std::string::npos) << diag.lines[0];
+    }
+    int logs = 0;
+    for (const auto& name : entries(dir.path()))
+        if (std::regex_match(name, std::regex(R"(stores\.db\.corrupt-\d{8}-\d{6}-wal)"))) logs += readFile(dir.path() / name) == log;
+    EXPECT_EQ(logs, 1) << "the log went aside whole, beside its database: " << ::testing::PrintToString(entries(dir.path()));
 }
 
 // A kill during the very first open leaves an empty file: that is a new store, not damage.
@@ -302,17 +325,18 @@ TEST(StoreFallback, UnwritablePlaceGivesMemoryStores) {
 }
 
 TEST(StoreFallback, DamagedFileInAReadOnlyDirectoryGivesMemoryStores) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into any directory";
     TempDir dir;
     fs::create_directory(dir.path() / "ro");
     const fs::path db = dir.path() / "ro" / "stores.db";
     writeFile(db, garbage(5000));
     fs::permissions(dir.path() / "ro", fs::perms::owner_read | fs::perms::owner_exec);
-    Lines diag;
-    SqliteStoreProvider p(db, diag.sink());
-    EXPECT_FALSE(p.persistent());
-    EXPECT_TRUE(readFile(db) == garbage(5000)) << "left untouched";
-    EXPECT_EQ(diag.lines.size(), 1u);
+    asUnprivileged(dir.path(), [&] {
+        Lines diag;
+        SqliteStoreProvider p(db, diag.sink());
+        EXPECT_FALSE(p.persistent());
+        EXPECT_TRUE(readFile(db) == garbage(5000)) << "left untouched";
+        EXPECT_EQ(diag.lines.size(), 1u);
+    });
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // Shared pieces of the store tests: temporary directories, collected diagnostics,
 // bit-exact value comparison and a table of typed sample values.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,10 @@ struct Sample {
 };
 // Every kind, with the edge values of each (precision, signs, NULs, sizes).
 std::vector<Sample> samples();
+
+// Runs `body` as a user without privileges: in a child process that gives up root (and
+// owns `dir` first) when the tests run as root, else right here. Its failures count.
+void asUnprivileged(const std::filesystem::path& dir, const std::function<void()>& body);
 
 // Names of the entries of `dir`, sorted.
 std::vector<std::string> entries(const std::filesystem::path& dir);
