@@ -221,6 +221,29 @@ TEST_F(DrawListTest, RasterMemoryStaysWithinTheBudget) {
     EXPECT_EQ(scale(list.items[0]), full);
 }
 
+// Room is made from the least recently used: of an old entry and one just used again,
+// the old one goes.
+TEST_F(DrawListTest, RoomIsMadeFromTheLeastRecentlyUsedRaster) {
+    const scene::ArtPtr older = boxArt("older", 100, 100, "#ff0000"), again = boxArt("again", 100, 100, "#00ff00"),
+                        newcomer = boxArt("new", 100, 100, "#0000ff");
+    const int bucket = render::RasterCache::bucketFor(1, 1, {0, 0, 100, 100});
+    cache.beginFrame(1);
+    const render::RasterPtr againRaster = cache.art(again, bucket, 1);
+    cache.beginFrame(2);
+    const render::RasterPtr olderRaster = cache.art(older, bucket, 1);
+    cache.beginFrame(3);
+    ASSERT_EQ(cache.art(again, bucket, 1), againRaster);  // used again: now the newer of the two
+    cache.setBudget(cache.bytes());                       // full
+    cache.beginFrame(4);
+    cache.art(newcomer, bucket, 1);
+    EXPECT_LE(cache.bytes(), cache.budget());
+    const long made = cache.rasterised();
+    EXPECT_EQ(cache.art(again, bucket, 1), againRaster) << "the just-used one stays";
+    EXPECT_EQ(cache.rasterised(), made);
+    EXPECT_NE(cache.art(older, bucket, 1), olderRaster) << "the old one went and is made again";
+    EXPECT_EQ(cache.rasterised(), made + 1);
+}
+
 // A clock's readout is a new text every second, falling flakes come at random angles and
 // rest where they land: texts, turned and placed copies not shown for a while are let go
 // even with room in the budget, while what stays on screen keeps its raster.
