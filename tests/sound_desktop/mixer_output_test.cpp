@@ -47,6 +47,20 @@ void pump(std::chrono::milliseconds d) {
     }
 }
 
+// Waits (draining the main loop's queue, or not) until `ms` more of output are written to
+// `out`: the output's own clock, however slowly a loaded machine runs the mixer.
+void waitForOutput(const fs::path& out, double ms, bool drain = true) {
+    std::error_code ec;
+    const std::uintmax_t start = fs::file_size(out, ec);
+    const auto want = start + static_cast<std::uintmax_t>(ms * 44.1) * 4;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (fs::file_size(out, ec) < want && std::chrono::steady_clock::now() < deadline) {
+        if (drain) platform::mainQueue().drain();
+        std::this_thread::sleep_for(2ms);
+    }
+    ASSERT_GE(fs::file_size(out, ec), want) << "the output did not grow by " << ms << " ms";
+}
+
 // Left-channel samples of the written output.
 std::vector<int> readLeft(const fs::path& path) {
     std::ifstream f(path, std::ios::binary);
@@ -77,14 +91,14 @@ TEST(MixerOutput, EffectsRampInAndOutAndTwoIsTwiceOneWithoutClipping) {
         sound.loadEffect(wav, [&](std::shared_ptr<platform::Sound> s) { effect = s; });
         platform::mainQueue().drain();
         ASSERT_NE(effect, nullptr);
-        pump(100ms);
+        waitForOutput(out, 100);
         auto ch = effect->play(0, platform::kLoopForever);
-        pump(700ms);
+        waitForOutput(out, 700);
         ch->setVolume(2);
-        pump(700ms);
+        waitForOutput(out, 700);
         EXPECT_TRUE(ch->playing());  // a loop plays past its file's length
         ch->stop();
-        pump(400ms);
+        waitForOutput(out, 400);
     }
     const std::vector<int> s = readLeft(out);
     size_t first = 0, last = 0;
@@ -235,14 +249,14 @@ TEST(MixerOutput, AChannelPlayedAgainKeepsItsGainAndItsStreamWhileItsLastHaltIsP
         auto effect = loadEffect(sound, kFire);
         ASSERT_NE(effect, nullptr);
         auto first = effect->play(0, platform::kLoopForever);
-        pump(300ms);
+        waitForOutput(disk.out, 300);
         first->stop();
         // The channel halts; its end waits on the main loop while the channel plays again.
-        std::this_thread::sleep_for(500ms);
+        waitForOutput(disk.out, 500, false);
         auto second = effect->play(0, platform::kLoopForever);
-        std::this_thread::sleep_for(300ms);
+        waitForOutput(disk.out, 300, false);
         second->stop();
-        pump(500ms);
+        waitForOutput(disk.out, 500);
         s = readLeft(disk.out);
     }
     size_t last = 0;

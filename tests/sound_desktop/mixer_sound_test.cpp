@@ -54,10 +54,15 @@ TEST_F(MixerSoundTest, MusicLengthIsTheFilesExactLength) {
     auto m = load(track, true);
     ASSERT_NE(m, nullptr);
     EXPECT_NEAR(m->lengthMs(), *platform::audioLengthMs(track), 30);
+    // Played from 60 s: the position starts there and moves on no faster than the clock.
+    const auto before = std::chrono::steady_clock::now();
     auto ch = m->play(60000, 1);
-    pump(50ms);
+    const auto deadline = before + 30s;
+    while (ch->positionMs() <= 60000 && std::chrono::steady_clock::now() < deadline) pump(5ms);
+    const double wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count();
     EXPECT_TRUE(ch->playing());
-    EXPECT_NEAR(ch->positionMs(), 60000, 400);
+    EXPECT_GT(ch->positionMs(), 60000);
+    EXPECT_LT(ch->positionMs(), 60000 + wallMs + 400);
     ch->stop();
     EXPECT_EQ(load("/nonexistent/x.mp3", true), nullptr);
 }
