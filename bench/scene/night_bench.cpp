@@ -1,7 +1,7 @@
 // Frame cost of the whole app on the headless host (controllers, clip behaviours, the
 // package's scene and music) as the window runs it: each frame one tick of the scene and
 // one draw of what changed. The idle night (music playing, nothing pressed), then the same
-// with the fire, the footprints and the river switched on by presses.
+// with the fire, the footprints and the river switched on by presses, lit and dimmed to 25 %.
 //   night_bench [FRAMES] [PACKAGE_DIR]
 #include <algorithm>
 #include <chrono>
@@ -44,6 +44,7 @@ bool pressOn(platform::headless::Host& host, const scene::Element& e) {
 
 struct Figures {
     double tick50, tick95, draw50, draw95, all50, all95, damaged, mib;
+    double change = 0;  // ms of the frame that follows a change of brightness
 };
 
 double at(std::vector<double> v, double q) {
@@ -51,7 +52,7 @@ double at(std::vector<double> v, double q) {
     return v[std::min(v.size() - 1, static_cast<size_t>(q * v.size()))];
 }
 
-Figures run(const std::string& package, int w, int h, bool loops, int frames) {
+Figures run(const std::string& package, int w, int h, bool loops, int frames, double brightness = 1) {
     platform::MemoryStoreProvider stores;
     Figures f{};
     {
@@ -70,6 +71,15 @@ Figures run(const std::string& package, int w, int h, bool loops, int frames) {
             }
         // Past the notices and the first rasters, with the snow at its full density.
         for (int i = 0; i < 1500; ++i) host.tick(), c.render(host.stage().root());
+        if (brightness != 1) {
+            // The level changes as key B or the wind-down changes it: every raster made anew.
+            const auto t0 = Clock::now();
+            host.app().setBrightness(brightness);
+            host.tick();
+            c.render(host.stage().root());
+            f.change = ms(t0, Clock::now());
+            for (int i = 0; i < 600; ++i) host.tick(), c.render(host.stage().root());
+        }
         std::vector<double> tick, draw, all;
         double px = 0;
         for (int i = 0; i < frames; ++i) {
@@ -83,8 +93,9 @@ Figures run(const std::string& package, int w, int h, bool loops, int frames) {
             all.push_back(ms(t0, t2));
             px += static_cast<double>(c.stats().damagedPixels) / (double(w) * h);
         }
+        const double change = f.change;
         f = {at(tick, 0.5), at(tick, 0.95), at(draw, 0.5), at(draw, 0.95), at(all, 0.5), at(all, 0.95), 100 * px / frames,
-             c.stats().rasterBytes / 1048576.0};
+             c.stats().rasterBytes / 1048576.0, change};
         SolutionMain::Fshutdown();
     }
     return f;
@@ -97,12 +108,18 @@ int main(int argc, char** argv) {
     const std::string package = argc > 2 ? argv[2] : LULLORA_BENCH_PACKAGE;
     std::printf("%-22s %11s %15s %15s %15s %8s %8s\n", "night", "size", "tick p50/p95", "draw p50/p95", "frame p50/p95",
                 "damaged", "rasters");
-    for (bool loops : {false, true})
+    struct Row {
+        const char* name;
+        bool loops;
+        double brightness;
+    };
+    for (const Row& r : {Row{"music", false, 1}, Row{"music, three loops", true, 1}, Row{"three loops, 25 %", true, 0.25}})
         for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 1920}}) {
-            const Figures f = run(package, w, h, loops, frames);
-            std::printf("%-22s %5dx%-5d %6.3f / %6.3f %6.3f / %6.3f %6.3f / %6.3f %7.1f%% %4.1f MiB\n",
-                        loops ? "music, three loops" : "music", w, h, f.tick50, f.tick95, f.draw50, f.draw95, f.all50,
-                        f.all95, f.damaged, f.mib);
+            const Figures f = run(package, w, h, r.loops, frames, r.brightness);
+            std::printf("%-22s %5dx%-5d %6.3f / %6.3f %6.3f / %6.3f %6.3f / %6.3f %7.1f%% %4.1f MiB", r.name, w, h,
+                        f.tick50, f.tick95, f.draw50, f.draw95, f.all50, f.all95, f.damaged, f.mib);
+            if (r.brightness != 1) std::printf("  (the change: %.1f ms)", f.change);
+            std::printf("\n");
         }
     return 0;
 }
