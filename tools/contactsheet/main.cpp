@@ -1,6 +1,7 @@
 // contactsheet PACKAGE OUT.png [--lang CODE]: one column per screen shape (every aspect
 // class and the tablet), one row per state: locked (the banner's room is marked), unlocked,
-// and with the help, volume, letter and reward popups opened as a finger opens them.
+// and with the help, volume, letter and reward popups opened as a finger opens them; at a
+// brightness of 100 % unless --brightness says 50, 25 or 0.
 #include <cairo.h>
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "platform/headless/host.h"
 #include "platform/headless/scripted_ads.h"
 #include "quorvel/container/content/adContent.h"
+#include "quorvel/container/content/brightnessControl.h"
 #include "quorvel/container/content/mainContent.h"
 #include "quorvel/container/content/mainTotalEvent.h"
 #include "quorvel/control/stageContentControl.h"
@@ -143,7 +145,7 @@ void shoot(const std::string& package, const std::string& lang, const Shape& sh,
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: contactsheet PACKAGE OUT.png [--lang CODE] [--rows N] [--from STATE] [--shapes A,B] [--zoom F]\n");
+        std::fprintf(stderr, "usage: contactsheet PACKAGE OUT.png [--lang CODE] [--rows N] [--from STATE] [--shapes A,B] [--zoom F] [--brightness PERCENT]\n");
         return 2;
     }
     const std::string package = argv[1], out = argv[2];
@@ -158,6 +160,14 @@ int main(int argc, char** argv) {
         if (a == "--zoom") zoom = std::atof(argv[i + 1]);
         if (a == "--shapes") only = "," + std::string(argv[i + 1]) + ",";
         if (a == "--from") from = argv[i + 1];
+        if (a == "--brightness") {
+            const int level = std::atoi(argv[i + 1]);
+            if (!quorvel::container::content::brightnessControl::isLevel(level)) {
+                std::fprintf(stderr, "contactsheet: --brightness wants 100, 50, 25 or 0\n");
+                return 2;
+            }
+            quorvel::container::content::brightnessControl::brightnessGiven = level;
+        }
     }
     std::vector<Shape> shapes;
     for (Shape s : kShapes) {
