@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# `cmake --install` into a fresh prefix: the launcher and the AppStream file pass their
-# validators, the icons are there, and the installed app finds its own package and
-# renders a screenshot headless.
+# `cmake --install` into a fresh prefix: the executable is stripped, the launcher and the
+# AppStream file pass their validators, the icons are there, and the installed app finds
+# its own package and renders a screenshot headless.
 set -euo pipefail
 build=$1
 prefix=$(mktemp -d)
@@ -15,6 +15,11 @@ for f in bin/lullora share/lullora/package/main share/lullora/package/art/lullor
          share/icons/hicolor/256x256/apps/lullora.png; do
     [[ -s "$prefix/$f" ]] || fail "$f was not installed"
 done
+# The installed executable carries no debug information and no symbol table.
+if readelf -S --wide "$prefix/bin/lullora" | grep -E ' \.(debug_[a-z_]+|symtab) '; then
+    fail "the installed executable is not stripped"
+fi
+echo "installed executable: $(stat -c %s "$prefix/bin/lullora") bytes, stripped (the build's: $(stat -c %s "$build/lullora"))"
 desktop-file-validate "$prefix/share/applications/lullora.desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/io.github.lullora.Lullora.metainfo.xml" \
     || fail "appstreamcli validate"
