@@ -23,6 +23,14 @@ echo "installed executable: $(stat -c %s "$prefix/bin/lullora") bytes, stripped 
 desktop-file-validate "$prefix/share/applications/lullora.desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/io.github.lullora.Lullora.metainfo.xml" \
     || fail "appstreamcli validate"
+# The homepage setting of the build is the AppStream file's.
+homepage=$(sed -n 's/^LULLORA_HOMEPAGE:[A-Z]*=//p' "$build/CMakeCache.txt")
+if [[ -n "$homepage" ]]; then
+    grep -qF "<url type=\"homepage\">$homepage</url>" "$prefix/share/metainfo/io.github.lullora.Lullora.metainfo.xml" \
+        || fail "the AppStream file does not name the homepage $homepage"
+fi
+[[ -s "$prefix/share/man/man1/lullora.1" ]] && grep -qF -- '\-\-windowed' "$prefix/share/man/man1/lullora.1" \
+    || fail "no manual page with the flags"
 echo "validators pass"
 # Run from elsewhere, with no --package: the installed app finds its package itself.
 cd "$prefix"
