@@ -55,6 +55,9 @@ std::string usage() {
            "                         (0 to 180, kept for later runs; 0 turns it off)\n"
            "  --brightness PERCENT   the picture's brightness: 100, 50, 25 or 0 (off: the\n"
            "                         window black, the screen may blank); kept for later runs\n"
+           "  --resume-mix on|off    start with last night's mix: the effects that were on,\n"
+           "                         the loop mode and the track (kept for later runs; off\n"
+           "                         at first)\n"
            "  --update-url URL       check this server (https://host[:port]) for a newer\n"
            "                         version at start; no check without it\n"
            "  --review-page URL      the page the review letter's yes opens on a desktop\n"
@@ -63,7 +66,8 @@ std::string usage() {
            "                         the letter shows no invitation to it)\n"
            "  --help, --version\n"
            "Keys: Space play / stop, Left / Right previous / next track, Up / Down music volume,\n"
-           "L loop mode, B brightness (100, 50, 25 %, off), F11 full screen, Escape quits.\n";
+           "L loop mode, R start as last night (on / off), B brightness (100, 50, 25 %, off),\n"
+           "F11 full screen, Escape quits.\n";
 }
 
 ParseResult parse(int argc, const char* const* argv) {
@@ -132,6 +136,11 @@ ParseResult parse(int argc, const char* const* argv) {
                 if (!n || (*n != 100 && *n != 50 && *n != 25 && *n != 0))
                     r.error = "--brightness wants 100, 50, 25 or 0, not " + *v;
                 else o.brightness = static_cast<int>(*n);
+            }
+        } else if (a == "--resume-mix") {
+            if (auto v = need(i, a)) {
+                if (*v == "on" || *v == "off") o.resumeMix = *v == "on";
+                else r.error = "--resume-mix wants on or off, not " + *v;
             }
         } else if (a == "--update-url") {
             if (auto v = need(i, a)) {

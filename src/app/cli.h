@@ -21,6 +21,7 @@ struct Options {
     bool stats = false;                         // print start-up and frame figures
     int windDown = -1;                          // sleep-timer wind-down minutes to store (-1: keep)
     int brightness = -1;                        // picture brightness in percent to store (-1: keep)
+    int resumeMix = -1;                         // start with last night's mix: 1 on, 0 off (stored; -1: keep)
     std::string updateUrl;                      // the version file's server ("" = no check)
     std::string reviewPage, otherPage;          // the desktop's pages ("" = not offered)
     std::string input;                          // pointer and key script run before the screenshot

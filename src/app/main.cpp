@@ -15,6 +15,7 @@
 #include "platform/headless/host.h"
 #include "quorvel/container/content/brightnessControl.h"
 #include "quorvel/container/content/moonTimer.h"
+#include "quorvel/container/content/playMusicEffectSnd.h"
 
 namespace {
 
@@ -102,6 +103,7 @@ int main(int argc, char** argv) {
     if (o.packageDir.empty()) o.packageDir = defaultPackageDir(argv[0]);
     quorvel::container::content::moonTimer::windDownGiven = o.windDown;
     quorvel::container::content::brightnessControl::brightnessGiven = o.brightness;
+    quorvel::container::content::playMusicEffectSnd::resumeMixGiven = o.resumeMix;
     if (std::string problem = packageProblem(o.packageDir); !problem.empty()) {
         std::fprintf(stderr, "lullora: %s\n", problem.c_str());
         return 1;

@@ -93,6 +93,10 @@ void cycleLoop() {
     if (playMusicEffectSnd* p = get()) p->FroopControl();
 }
 
+void toggleResumeMix() {
+    if (playMusicEffectSnd* p = get()) p->FtoggleResumeMix();
+}
+
 void setLoopMode(const std::string& roopMode) {
     playMusicEffectSnd* p = get();
     for (int i = 0; p && i < 3 && p->roopMode != roopMode; ++i) p->FroopControl();

@@ -46,6 +46,8 @@ void previous();
 void cycleLoop();
 // Presses the loop button until it shows the mode (at most one round).
 void setLoopMode(const std::string& roopMode);
+// "Tonight as last night" on or off (stored), with its notice.
+void toggleResumeMix();
 // The music volume, clamped to 0..1: applied at once, stored and flushed, with the
 // volume notice.
 void setMusicVolume(double v);

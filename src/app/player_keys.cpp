@@ -23,6 +23,7 @@ void PlayerKeys::handle(int code) {
         case key::kUp: player::stepMusicVolume(player::kVolumeStep); break;
         case key::kDown: player::stepMusicVolume(-player::kVolumeStep); break;
         case key::kL: player::cycleLoop(); break;
+        case key::kR: player::toggleResumeMix(); break;
         case key::kF11: platform::app().setFullScreen(!platform::app().fullScreen()); break;
         default: break;
     }

@@ -12,6 +12,7 @@ namespace key {
 constexpr int kSpace = 32;
 constexpr int kL = 'L';
 constexpr int kB = 'B';
+constexpr int kR = 'R';
 constexpr int kLeft = 16777234, kUp = 16777235, kRight = 16777236, kDown = 16777237;
 constexpr int kBack = 16777238;  // the phone's Back key; Escape on a desktop
 constexpr int kF11 = 16777274;

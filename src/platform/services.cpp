@@ -38,7 +38,7 @@ bool AppControl::wakeOnInput(int code) {
 
 int key::fromName(const std::string& name) {
     static const std::map<std::string, int> names = {
-        {"space", kSpace}, {"l", kL}, {"b", kB},   {"left", kLeft}, {"right", kRight},  {"up", kUp},
+        {"space", kSpace}, {"l", kL}, {"b", kB}, {"r", kR}, {"left", kLeft}, {"right", kRight},  {"up", kUp},
         {"down", kDown},   {"f11", kF11}, {"escape", kBack}, {"back", kBack},
     };
     std::string lower;

@@ -33,6 +33,9 @@ TEST(Cli, FlagsAndTheirValues) {
     EXPECT_EQ(r.options.brightness, -1);  // not given: the stored level stays
     for (int level : {100, 50, 25, 0})
         EXPECT_EQ(run({"--brightness", std::to_string(level).c_str()}).options.brightness, level);
+    EXPECT_EQ(r.options.resumeMix, -1);  // not given: the stored setting stays
+    EXPECT_EQ(run({"--resume-mix", "on"}).options.resumeMix, 1);
+    EXPECT_EQ(run({"--resume-mix", "off"}).options.resumeMix, 0);
     EXPECT_EQ(r.options.updateUrl, "https://v.example:8443");
     EXPECT_EQ(r.options.device, "iPhone OS 17");
 
@@ -73,6 +76,8 @@ TEST(Cli, BadInputIsReportedNotGuessed) {
         {{"--brightness"}, "--brightness needs a value"},
         {{"--brightness", "75"}, "--brightness wants 100, 50, 25 or 0, not 75"},
         {{"--brightness", "off"}, "--brightness wants 100, 50, 25 or 0, not off"},
+        {{"--resume-mix"}, "--resume-mix needs a value"},
+        {{"--resume-mix", "yes"}, "--resume-mix wants on or off, not yes"},
         {{"--bogus"}, "unknown option --bogus"},
         {{"--update-url", "http://v.example"}, "--update-url wants an https:// address, not http://v.example"},
         {{"--update-url", "file:///etc/passwd"}, "--update-url wants an https:// address, not file:///etc/passwd"},

@@ -146,10 +146,12 @@ TEST_F(VolumeTest, TheKnobSnapsToOneInTheMiddleAndReachesTwoAtTheEnd) {
     for (Case c : {Case{97, 1.0, "( 50 )"}, Case{104.9, 1.0, "( 50 )"}, Case{200, 2.0, "( 100 )"},
                    Case{260, 2.0, "( 100 )"}, Case{50, 0.5, "( 25 )"}, Case{-40, 0, "( 0 )"}, Case{100, 1.0, "( 50 )"}}) {
         const int flushes = stores.flushCount();
+        const bool switchesOn = !player().effect("fire").State;
         dragKnobTo("fire", c.x);
         EXPECT_EQ(player().effect("fire").Vol, c.volume) << c.x;  // exactly
         EXPECT_EQ(stored("fireVol"), c.volume);
-        EXPECT_EQ(stores.flushCount(), flushes + 1);  // each move stored at once
+        // Each move stored at once; one that switches the sound on stores the mix as well.
+        EXPECT_EQ(stores.flushCount(), flushes + 1 + switchesOn) << c.x;
         EXPECT_EQ(knobX("fire"), c.volume * 100);
         EXPECT_EQ(el("vol_con_set_mc/fire_bar_mc/bar_mc")->x(), c.volume * 100);
         EXPECT_EQ(notice(), "effect_vol_con");

@@ -30,6 +30,7 @@ int keyCode(SDL_Keycode sym) {
         case SDLK_DOWN: return key::kDown;
         case SDLK_l: return key::kL;
         case SDLK_b: return key::kB;
+        case SDLK_r: return key::kR;
         case SDLK_F11: return key::kF11;
         case SDLK_ESCAPE:
         case SDLK_AC_BACK: return key::kBack;

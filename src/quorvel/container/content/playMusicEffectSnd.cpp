@@ -122,6 +122,7 @@ void playMusicEffectSnd::tick(int tag, void (playMusicEffectSnd::*fn)()) {
 void playMusicEffectSnd::untick(int tag) { removeTick(scene::ListenerKey::of(this, static_cast<unsigned long>(tag))); }
 
 void playMusicEffectSnd::notice(const std::string& kind) {
+    if (quietNotices_) return;
     if (auto* h = hub()) h->FnoticePop(kind);
 }
 
@@ -201,6 +202,7 @@ void playMusicEffectSnd::FplayMusicEffectSnd(std::shared_ptr<scene::Clip> root) 
         if (auto v = platform::readAs<double>(*cookieObject, storeKeys::effectVol(e))) effect(e).Vol = *v;
     attachEffectInputs();
 
+    FresumeMix();
     musicPlaying = true;
     FmusicPlay();
     FsetListBtnEvent();
@@ -338,6 +340,7 @@ void playMusicEffectSnd::FroopControl() {
             break;
         }
     }
+    FkeepMix();
     const std::string& theme = SolutionMain::themeName;
     auto* h = hub();
     if (theme == "ori" && h) {
@@ -427,6 +430,7 @@ void playMusicEffectSnd::FmusicPlay() {
     if (t < 1 || t > static_cast<int>(musicListArray.size())) return;
     const std::string& file = musicListArray[static_cast<size_t>(t - 1)];
     if (!SolutionMain::ytube_mode) setTitles(std::to_string(t) + ". " + FgetMusicTitleLanguage(trackTitle(file)));
+    FkeepMix();
     auto* sound = platform::soundSystem();
     auto* pkg = platform::package();
     if (!sound || !pkg) return;

@@ -117,6 +117,13 @@ public:
     int effectCanDelayFrameNum = 30;
     double waveMouseDownPosiX = 0, waveMouseDownPosiY = 0;
 
+    // --- "tonight as last night" (playMusicEffectSnd_mix.cpp): the mix kept in the main
+    // store as it changes; with the setting on the app starts with it.
+    static int resumeMixGiven;  // from the command line: 1 on, 0 off, -1 the stored setting
+    bool resumeMix() const;
+    void FtoggleResumeMix();    // flips the stored setting, with its notice
+    void FkeepMix();            // stores the effects on, the loop mode and the track
+
     // --- the unlock state at start
     void FsetPremiumMode();
     struct TimeDis {
@@ -190,6 +197,8 @@ private:
     void tapDown(const std::string& e);
     void tapUp(const std::string& e, bool over);
 
+    bool FresumeMix();  // at set-up: the stored mix, when the setting is on
+    bool quietNotices_ = false;
     bool fading_ = false;
     std::vector<std::string> fadeQueue_;  // the requests the running fade ends in
     bool stopDuringFade_ = false;  // STOP came while the fade ran: its end starts nothing

@@ -165,6 +165,7 @@ void playMusicEffectSnd::FtoggleEffect(const std::string& e) {
         if (!effect(e).EffectSndcanState) return;
         notice(e + "_on");
         FplayEffect(e);
+        FkeepMix();
         return;
     }
     notice(e + "_off");
@@ -173,6 +174,7 @@ void playMusicEffectSnd::FtoggleEffect(const std::string& e) {
         if (auto* idle = clipOf(clip->child("no_river_mc"))) idle->gotoAndStop(1);
     }
     FeffectOff(e);
+    FkeepMix();
 }
 
 void playMusicEffectSnd::Ffire() { FtoggleEffect("fire"); }

@@ -14,6 +14,13 @@ inline const std::string windDownMin = "windDownMin";
 // other than off (what a wake from off shows).
 inline const std::string brightness = "brightness";
 inline const std::string brightnessLit = "brightnessLit";
+// "Tonight as last night": whether the app starts with the mix it had (true / false), and
+// the mix as it was last: the track's number, the loop mode, the effects on (names
+// separated by spaces).
+inline const std::string resumeMix = "resumeMix";
+inline const std::string mixTrack = "mixTrack";
+inline const std::string mixRoopMode = "mixRoopMode";
+inline const std::string mixEffects = "mixEffects";
 // An effect's volume ("fireVol", "footPrintVol", ...): real, 0 to 2.
 inline std::string effectVol(const std::string& effect) { return effect + "Vol"; }
 
