@@ -151,12 +151,9 @@ int RasterCache::turnsFor(const Raster& r) {
     const double radius = std::hypot(r.width, r.height) / 2;
     if (std::max(r.width, r.height) > kMaxTurnedSide) return 0;
     // A step moves the rim by at most a pixel, so the nearest step is within half a pixel
-    // of the exact angle. Steps of 15, 5, 1 or half a degree: eighth turns and angles in
-    // whole degrees (or fives) are exact.
-    const double need = 2 * M_PI * radius;
-    for (int steps : {24, 72, 360})
-        if (steps >= need) return steps;
-    return 720;
+    // of the exact angle; a multiple of 8, so quarter and eighth turns are exact.
+    const int steps = std::clamp(scene::saturateInt(std::ceil(2 * M_PI * radius)), 24, 720);
+    return (steps + 7) / 8 * 8;
 }
 
 RasterPtr RasterCache::turned(const scene::ArtPtr& art, int bucket, double stageScale, int turn, int turns) {

@@ -278,8 +278,8 @@ TEST_F(DrawListTest, TextsTurnedAndPlacedCopiesNotShownForAWhileAreLetGo) {
 }
 
 // Turned art comes from the step nearest its angle: a step moves the rim of the raster by at
-// most a pixel (the nearest within half a pixel), and whole degrees land on a step.
-TEST(TurnedSteps, KeepTheRimWithinHalfAPixelAndWholeDegreesExact) {
+// most a pixel (the nearest within half a pixel), and eighth turns land on a step.
+TEST(TurnedSteps, KeepTheRimWithinHalfAPixelAndEighthTurnsExact) {
     for (int side : {4, 11, 16, 40, 90, 128, 129}) {
         SCOPED_TRACE(side);
         const render::Raster r(side, side);
@@ -291,7 +291,6 @@ TEST(TurnedSteps, KeepTheRimWithinHalfAPixelAndWholeDegreesExact) {
         const double rim = std::hypot(side, side) / 2;
         EXPECT_LE(M_PI * rim / steps, 0.5);  // half a step along the rim
         EXPECT_EQ(steps % 8, 0);
-        EXPECT_TRUE(360 % steps == 0 || steps == 720);
     }
 }
 
