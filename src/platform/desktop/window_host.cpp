@@ -206,6 +206,25 @@ std::pair<int, int> WindowHost::windowSize() const {
     return {ww, wh};
 }
 
+namespace {
+
+// Window events after which what was presented may be gone.
+bool changesPixels(Uint8 event) {
+    switch (event) {
+        case SDL_WINDOWEVENT_ENTER:
+        case SDL_WINDOWEVENT_LEAVE:
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_TAKE_FOCUS:
+        case SDL_WINDOWEVENT_HIT_TEST:
+            return false;
+        default:
+            return true;
+    }
+}
+
+}  // namespace
+
 void WindowHost::handleEvents(double waitMs) {
     SDL_Event e;
     // Whole milliseconds, rounded up: a wait cut short of the next frame would be followed
@@ -216,9 +235,10 @@ void WindowHost::handleEvents(double waitMs) {
             case SDL_QUIT: quit_ = true; break;
             case SDL_WINDOWEVENT:
                 // The window system may drop what was presented while the window was being
-                // mapped, moved or resized: present whole frames for a little while.
+                // mapped, moved or resized: present the whole frame (as drawn, not drawn
+                // again) for a little while. The pointer and the focus change no pixel.
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) resize();
-                fullFrames_ = std::max(fullFrames_, 15);
+                if (changesPixels(e.window.event)) fullFrames_ = std::max(fullFrames_, 15);
                 updateShown();
                 if (dark_) blacken();  // what the window system kept may be gone
                 break;
@@ -336,10 +356,13 @@ void WindowHost::frame() {
     askDisplayPower();
     // While the window is not seen the scene, timers and sound go on; nothing is drawn.
     if (!seen()) return;
-    const bool full = needFull_ || fullFrames_ > 0;
-    render::DamageList d = full ? compositor_.renderFull(stage_.root()) : compositor_.render(stage_.root());
+    render::DamageList d = needFull_ ? compositor_.renderFull(stage_.root()) : compositor_.render(stage_.root());
     needFull_ = false;
-    if (fullFrames_ > 0) --fullFrames_;
+    if (fullFrames_ > 0) {
+        --fullFrames_;
+        const render::Image img = compositor_.image();
+        d = {{0, 0, img.width, img.height}};
+    }
     if (!d.empty()) present(d);
 }
 

@@ -124,7 +124,7 @@ private:
     std::unique_ptr<X11Sight> sight_;
     double nextPowerAskMs_ = 0;
     std::function<void()> loopWork_;
-    int fullFrames_ = 15;  // frames still presented whole (after start and window changes)
+    int fullFrames_ = 15;  // frames still presented whole, as drawn (after start and window changes)
     Stats stats_;
 };
 
