@@ -29,6 +29,7 @@ struct Compositor::Impl {
     std::uint64_t frame = 0;
     CompositorStats stats;
     PaintPlan plan, wholePlan;
+    size_t wholeFrom = 0;      // changes from which whole frames cost less, as last found (0: none)
     void* external = nullptr;  // the caller's pixels the target draws into, if any
 
     void retarget(int width, int height, std::unique_ptr<Raster> t);
@@ -54,20 +55,34 @@ struct Compositor::Impl {
         full = full || needFull || !opt.damage;
         DamageList damage;
         const PaintPlan* chosen = &plan;
+        size_t changes = 0;  // damaged rectangles before merging
+        bool skipped = false;
         if (full) {
             damage = {whole};
         } else {
             std::vector<PixelRect> rects = diffItems(last.items, list.items);
             rects.insert(rects.end(), changed.begin(), changed.end());
-            damage = mergeDamage(std::move(rects), whole);
+            changes = rects.size();
+            // While whole frames cost less than their damage, as many changes again are drawn
+            // whole without merging and planning them (every eighth frame looks again).
+            skipped = wholeFrom > 0 && opt.chooseByCost && changes >= wholeFrom && frame % 8 != 0;
+            if (skipped) {
+                damage = {whole};
+                ++stats.fullByCost;
+            } else {
+                damage = mergeDamage(std::move(rects), whole);
+            }
         }
         planPaint(comp, damage, whole, plan);
-        if (!full && opt.chooseByCost && damage.size() > 1) {
-            planPaint(comp, {whole}, whole, wholePlan);
-            if (plan.cost > wholePlan.cost) {
+        // Planned once: the whole target's plan is made only when it costs less.
+        if (!full && !skipped) {
+            wholeFrom = 0;
+            if (opt.chooseByCost && damage.size() > 1 && plan.cost > wholeCost(comp, whole)) {
+                planPaint(comp, {whole}, whole, wholePlan);
                 damage = {whole};
                 chosen = &wholePlan;
                 ++stats.fullByCost;
+                wholeFrom = changes;
             }
         }
 

@@ -32,7 +32,9 @@ struct PaintPlan {
 };
 
 // Builds `plan` (reusing its room) for painting `damage`, clipped to `target`.
+// wholeCost is the cost of the plan for the whole target, without making it.
 void planPaint(const std::vector<DrawItem>& items, const DamageList& damage, const PixelRect& target, PaintPlan& plan);
+double wholeCost(const std::vector<DrawItem>& items, const PixelRect& target);
 void paintPlan(Raster& target, const std::vector<DrawItem>& items, const PaintPlan& plan, std::uint32_t night);
 
 void paintRects(Raster& target, const std::vector<DrawItem>& items, const DamageList& damage, std::uint32_t night);
