@@ -94,8 +94,8 @@ bool covers(const DrawItem& it, const PixelRect& r) {
 namespace {
 // Fitted to pixman on this machine (frames of the scene bench): a pixel composited over
 // what is below about 0.8 ns, a resampled one 4.5 times that; copying an opaque cover or
-// filling with the night a small part of it; a call costs about as much as 100
-// composited pixels, 900 when resampled.
+// filling with the night a small part of it; a call costs about as much as 400
+// composited pixels, 1500 when resampled (the many small calls of scattered damage).
 constexpr double kResampled = 4.5, kCall = 400, kResampledCall = 1500, kCover = 0.15;
 
 double itemCost(const DrawItem& it, long area) {
