@@ -94,6 +94,15 @@ pc volume 0.4; fresh
 pc stop; fresh
 [[ "$(field)" == stopped* && "$(pc status)" == Paused ]] || fail "stop: $(field) / $(pc status)"
 echo "play-pause, next, previous, loop, shuffle, volume and stop agree"
+# Stop right after Next, during the fade: the next track comes, in the stopped look.
+pc play; fresh
+before=$(title)
+pc next; pc stop
+for _ in $(seq 50); do [[ "$(title)" != "$before" ]] && break; sleep 0.1; done
+fresh; fresh
+[[ "$(title)" != "$before" && "$(field)" == stopped* && "$(pc status)" == Paused ]] ||
+    fail "stop during the fade of a next: $(title) / $(field) / $(pc status)"
+echo "stop during a next's fade: $before -> $(title), stopped"
 
 # A change made in the app is announced: playerctl's follower sees the status change.
 pc --follow status >"$work/follow" 2>&1 &
