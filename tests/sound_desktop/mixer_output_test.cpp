@@ -22,8 +22,8 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-// A stereo 16-bit sine of `peak` (0 to 1) at 441 Hz.
-std::string writeSine(const fs::path& path, double peak, int ms) {
+// A stereo 16-bit sine of `peak` (0 to 1), at 441 Hz unless told.
+std::string writeSine(const fs::path& path, double peak, int ms, double hz = 441.0) {
     const std::uint32_t rate = 44100, frames = rate * ms / 1000, bytes = frames * 4;
     std::ofstream f(path, std::ios::binary);
     auto u32 = [&](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
@@ -32,7 +32,7 @@ std::string writeSine(const fs::path& path, double peak, int ms) {
     f.write("fmt ", 4); u32(16); u16(1); u16(2); u32(rate); u32(rate * 4); u16(4); u16(16);
     f.write("data", 4); u32(bytes);
     for (std::uint32_t i = 0; i < frames; ++i) {
-        const auto v = static_cast<std::int16_t>(std::lround(peak * 32767 * std::sin(2 * M_PI * 441.0 * i / rate)));
+        const auto v = static_cast<std::int16_t>(std::lround(peak * 32767 * std::sin(2 * M_PI * hz * i / rate)));
         u16(static_cast<std::uint16_t>(v));
         u16(static_cast<std::uint16_t>(v));
     }
@@ -179,6 +179,77 @@ std::optional<size_t> findStart(const std::vector<int>& got, const std::vector<i
 }
 
 const std::string kFire = std::string(LULLORA_TEST_PACKAGE) + "/music/effect/fire.mp3";
+
+// A fall to silence at `end` (the last sound) from `level`: it takes 5 to 20 ms, not a cut.
+void expectRampDown(const std::vector<int>& s, size_t end, int level, const char* what) {
+    const size_t ms = 44;
+    ASSERT_GT(end, 30 * ms) << what;
+    EXPECT_LT(peakOf(s, end - ms / 2, end + 1), level / 4) << what << ": cut off";
+    EXPECT_LT(peakOf(s, end - 3 * ms, end + 1), level * 6 / 10) << what << ": faster than 5 ms";
+    EXPECT_GT(peakOf(s, end - 26 * ms, end - 21 * ms), level * 9 / 10) << what << ": slower than 20 ms";
+}
+
+// The music stops, resumes from its position and the app ends, over an effect that loops on:
+// the music's part falls and rises on ramps of a few milliseconds, the effect's stays sample
+// for sample what it was, and the ending takes both down on a ramp.
+TEST(MixerOutput, MusicStopsResumesAndEndsOnShortRampsWhileAnEffectPlaysOnUntouched) {
+    DiskOutput disk("lullora_mixer_music");
+    const int musicPeak = 16383;  // 0.5 of full scale; the effect at 0.2
+    const std::string musicWav = writeSine(disk.dir / "music.wav", 0.5, 4000);
+    const std::string effectWav = writeSine(disk.dir / "effect.wav", 0.2, 1000, 1000);  // whole cycles: a loop
+    std::vector<int> s;
+    {
+        platform::desktop::MixerSound sound(nullptr);
+        ASSERT_TRUE(sound.open());
+        std::shared_ptr<platform::Sound> music;
+        sound.loadMusic(musicWav, [&](std::shared_ptr<platform::Sound> m) { music = m; });
+        auto effect = loadEffect(sound, effectWav);
+        platform::mainQueue().drain();
+        ASSERT_NE(music, nullptr);
+        ASSERT_NE(effect, nullptr);
+        auto fx = effect->play(0, platform::kLoopForever);
+        pump(300ms);
+        auto first = music->play(0, 1);
+        pump(600ms);
+        first->stop();  // Space: the home button's stop
+        pump(500ms);
+        auto resumed = music->play(1234, 1);  // from a position, mid-wave
+        pump(600ms);
+        sound.silence();  // the app ends
+        s = readLeft(disk.out);
+    }
+    // The effect alone, aligned to the output.
+    std::vector<int> loop(44100);
+    for (size_t i = 0; i < loop.size(); ++i)
+        loop[i] = static_cast<int>(std::lround(0.2 * 32767 * std::sin(2 * M_PI * 1000.0 * double(i) / 44100)));
+    const auto at = findStart(s, loop);
+    ASSERT_TRUE(at.has_value()) << "the effect is not in the output";
+    const size_t from = *at + 300;
+    size_t last = 0;
+    for (size_t i = 0; i < s.size(); ++i)
+        if (s[i] != 0) last = i;
+    ASSERT_GT(last, from + 44100);
+    // What the music adds: exactly nothing outside its two spans.
+    std::vector<int> music(s.size(), 0);
+    for (size_t i = from; i <= last; ++i) music[i] = s[i] - loop[(i - *at) % loop.size()];
+    std::vector<std::pair<size_t, size_t>> spans;  // [first, last] of the music's sound
+    const size_t ms = 44;
+    for (size_t i = from; i + 1 < last - 40 * ms; ++i) {
+        if (music[i] == 0) continue;
+        if (spans.empty() || i > spans.back().second + 5 * ms) spans.push_back({i, i});
+        spans.back().second = i;
+    }
+    ASSERT_EQ(spans.size(), 2u) << "the music should sound twice, with silence between";
+    expectRampDown(music, spans[0].second, musicPeak, "the stop");
+    EXPECT_GT(spans[1].first - spans[0].second, 300 * ms);
+    // The resume rises from silence as the stop fell.
+    const size_t in = spans[1].first;
+    EXPECT_LT(peakOf(music, in, in + ms / 2), musicPeak / 4) << "the resume jumps in";
+    EXPECT_LT(peakOf(music, in, in + 3 * ms), musicPeak * 6 / 10) << "the resume rises faster than 5 ms";
+    EXPECT_GT(peakOf(music, in + 21 * ms, in + 24 * ms), musicPeak * 9 / 10) << "the resume rises slower than 20 ms";
+    // The ending takes the whole mix down the same way.
+    expectRampDown(s, last, musicPeak * 8 / 10, "the ending");
+}
 
 TEST(MixerOutput, CompressedLoopsPlayTheDecodedFilePassAfterPassWithoutAGap) {
     struct Case {

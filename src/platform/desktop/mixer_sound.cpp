@@ -50,7 +50,7 @@ void postEndOfStream(int channel, unsigned generation);
 
 // A channel's sound (audio thread), on signed 16-bit samples: a streamed sound writes its
 // samples over the silent carrier, then the channel's gain applies.
-void channelEffect(int channel, void* stream, int len, void*) {
+void channelGain(int channel, void* stream, int len) {
     if (channel < 0 || channel >= kChannels) return;
     Slot& slot = g_slots[channel];
     if (LoopStream* source = slot.source.load(std::memory_order_acquire)) {
@@ -82,6 +82,24 @@ void channelEffect(int channel, void* stream, int len, void*) {
     if (gi == 32768) return;
     for (int i = f * channels, n = frames * channels; i < n; ++i)
         s[i] = static_cast<Sint16>(std::clamp((s[i] * gi + 16384) >> 15, -32768, 32767));
+}
+
+// What the channels add to the buffer being mixed, sample by sample (audio thread only).
+// The mixer writes the music first and adds the channels over it, so the post mix can tell
+// the music's part from theirs. Each channel's spans come in order from the buffer's start.
+std::vector<std::int32_t> g_channelSum;
+std::array<int, kChannels> g_channelSumAt{};
+int g_channelSumUsed = 0;
+
+void channelEffect(int channel, void* stream, int len, void*) {
+    channelGain(channel, stream, len);
+    if (channel < 0 || channel >= kChannels) return;
+    const auto* s = static_cast<const Sint16*>(stream);
+    int& at = g_channelSumAt[channel];
+    const int n = std::min(len / 2, std::max(0, static_cast<int>(g_channelSum.size()) - at));
+    for (int i = 0; i < n; ++i) g_channelSum[at + i] += s[i];
+    at += n;
+    g_channelSumUsed = std::max(g_channelSumUsed, at);
 }
 
 std::function<void(int, unsigned)> g_onChannelEnd;
@@ -119,6 +137,57 @@ void masterGainMix(void*, Uint8* stream, int len) {
         }
     }
     g_masterApplied.store(g, std::memory_order_relaxed);
+}
+
+// The music's own gain, applied in the post mix to the music's part of the buffer (all of
+// it less what the channels added): a stop or a start from a position is a ramp of a few
+// milliseconds, never a cut. At silence a stop's halt goes to the main loop.
+constexpr int kMusicRampMs = 10;
+constexpr int kExitRampMs = 10;
+std::atomic<float> g_musicTarget{1.0f};
+std::atomic<float> g_musicApplied{1.0f};
+std::atomic<float> g_musicStep{1.0f / 441.0f};
+std::atomic<unsigned> g_musicHalt{0};  // the stop whose halt waits for silence; 0: none
+unsigned g_musicHaltPosted = 0;        // audio thread only
+void haltStoppedMusic(unsigned halt);
+// The music falls to silence and then halts; an end it reports meanwhile is stale.
+void rampMusicToHalt() {
+    g_musicHalt.store(g_musicGeneration.fetch_add(1) + 1);
+    g_musicTarget.store(0.0f);
+}
+
+void musicGainMix(Uint8* stream, int len) {
+    const float target = g_musicTarget.load(std::memory_order_relaxed);
+    float g = g_musicApplied.load(std::memory_order_relaxed);
+    if (g == 1.0f && target == 1.0f) return;
+    const float step = g_musicStep.load(std::memory_order_relaxed);
+    auto* s = reinterpret_cast<Sint16*>(stream);
+    const int ch = std::max(1, g_mixChannels), frames = len / (2 * ch);
+    const int summed = g_channelSumUsed;
+    for (int f = 0; f < frames; ++f) {
+        if (g < target) g = std::min(target, g + step);
+        else if (g > target) g = std::max(target, g - step);
+        for (int c = 0; c < ch; ++c) {
+            const int i = f * ch + c;
+            const int channels = i < summed ? g_channelSum[static_cast<std::size_t>(i)] : 0;
+            const float music = static_cast<float>(s[i] - channels);
+            s[i] = static_cast<Sint16>(std::clamp(static_cast<int>(std::lround(channels + music * g)), -32768, 32767));
+        }
+    }
+    g_musicApplied.store(g, std::memory_order_relaxed);
+    const unsigned halt = g_musicHalt.load();
+    if (g == 0.0f && halt != 0 && halt != g_musicHaltPosted) {
+        g_musicHaltPosted = halt;
+        platform::mainQueue().post([halt] { haltStoppedMusic(halt); });
+    }
+}
+
+void postMix(void*, Uint8* stream, int len) {
+    musicGainMix(stream, len);
+    masterGainMix(nullptr, stream, len);
+    if (g_channelSumUsed > 0) std::fill_n(g_channelSum.begin(), g_channelSumUsed, 0);
+    g_channelSumUsed = 0;
+    g_channelSumAt.fill(0);
 }
 
 double clampVolume(double v, double hi) { return v < 0 ? 0 : std::min(v, hi); }
@@ -204,12 +273,13 @@ private:
 class MixerSound::MusicChannel : public SoundChannel {
 public:
     MusicChannel(Mix_Music* m, unsigned generation) : music_(m), generation_(generation) {}
+    // Ramps the music to silence; the post mix then has it halted.
     void stop() override {
         if (!playing_) return;
         playing_ = false;
-        g_musicGeneration.fetch_add(1);
-        Mix_HaltMusic();
+        rampMusicToHalt();
     }
+    bool plays(const Mix_Music* m) const { return music_ == m; }
     bool playing() const override { return playing_; }
     double positionMs() const override {
         double p = Mix_GetMusicPosition(music_);
@@ -285,13 +355,39 @@ void MixerSound::EffectChannel::retire(unsigned halt) {
     held_ = Held{};
 }
 
+// The music last started, and sounds let go while their stop still ramps: freed once the
+// music has halted or another has taken its place (main thread).
+namespace {
+Mix_Music* g_startedMusic = nullptr;
+std::vector<Mix_Music*> g_retiredMusic;
+void freeRetiredMusic() {
+    for (Mix_Music* m : g_retiredMusic) Mix_FreeMusic(m);
+    g_retiredMusic.clear();
+}
+
+void haltStoppedMusic(unsigned halt) {
+    if (g_musicHalt.load() != halt) return;  // played again meanwhile
+    g_musicHalt.store(0);
+    Mix_HaltMusic();
+    g_startedMusic = nullptr;
+    freeRetiredMusic();
+}
+}  // namespace
+
 // ----- sounds
 
 class MixerSound::Music : public Sound {
 public:
     explicit Music(Mix_Music* m) : music_(m) {}
     ~Music() override {
-        if (auto ch = g_musicChannel.lock()) ch->stop();
+        if (auto ch = g_musicChannel.lock(); ch && ch->plays(music_)) ch->stop();
+        // Still sounding (its channel may be gone already): freed once its ramp has ended.
+        if (g_startedMusic == music_ && Mix_PlayingMusic()) {
+            if (g_musicHalt.load() == 0) rampMusicToHalt();
+            g_retiredMusic.push_back(music_);
+            return;
+        }
+        if (g_startedMusic == music_) g_startedMusic = nullptr;
         Mix_FreeMusic(music_);
     }
     double lengthMs() const override {
@@ -300,6 +396,12 @@ public:
     }
     std::shared_ptr<SoundChannel> play(double startMs, int loops) override {
         if (auto old = g_musicChannel.lock()) old->stop();
+        // Starting replaces the old music at once: let an audible one finish its ramp first.
+        if (g_musicHalt.load() != 0 && Mix_PlayingMusic() && Mix_VolumeMusic(-1) > 0) {
+            const Uint64 end = SDL_GetTicks64() + 400;
+            while (g_musicApplied.load() > 0.0f && SDL_GetTicks64() < end) SDL_Delay(1);
+        }
+        g_musicHalt.store(0);
         const unsigned gen = g_musicGeneration.fetch_add(1) + 1;
         auto ch = std::make_shared<MusicChannel>(music_, gen);
         g_musicChannel = ch;
@@ -308,6 +410,10 @@ public:
             std::fprintf(stderr, "lullora: music did not start: %s\n", Mix_GetError());
             ch->superseded();
         }
+        g_startedMusic = music_;
+        freeRetiredMusic();  // none of them plays now
+        // From silence (after a stop) the music ramps in: a start mid-track does not click.
+        g_musicTarget.store(1.0f);
         return ch;
     }
 
@@ -407,6 +513,9 @@ MixerSound::~MixerSound() {
     Mix_SetPostMix(nullptr, nullptr);
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
+    g_musicHalt.store(0);
+    g_startedMusic = nullptr;
+    freeRetiredMusic();
     for (auto& k : g_keepPlaying) k.reset();
     for (int i = 0; i < kChannels; ++i) freeRetired(i);
     for (auto& [id, c] : sceneChunks_) Mix_FreeChunk(c);
@@ -419,6 +528,7 @@ MixerSound::~MixerSound() {
 
 void MixerSound::silence() {
     if (!open_) return;
+    fadeOutAll(kExitRampMs);  // the sound ramps down before it ends
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
     SDL_PauseAudio(1);
@@ -449,7 +559,10 @@ bool MixerSound::open() {
     g_stopMs.store(2 * kRampMs + 2 * (1000 * kBufferFrames / std::max(1, freq)) + 10);
     g_mixChannels = outChannels;
     g_masterStep.store(1.0f / (0.1f * static_cast<float>(freq)));
-    Mix_SetPostMix(masterGainMix, nullptr);
+    g_musicStep.store(1000.0f / (float(kMusicRampMs) * std::max(1, freq)));
+    // Room for a few buffers of the device's size, whatever it turned out to be.
+    g_channelSum.assign(static_cast<std::size_t>(4 * kBufferFrames * std::max(1, outChannels)), 0);
+    Mix_SetPostMix(postMix, nullptr);
     for (int i = 0; i < kChannels; ++i) Mix_Volume(i, MIX_MAX_VOLUME);
     g_carrierBytes.assign(static_cast<std::size_t>(kBufferFrames) * 2 * std::max(1, outChannels), 0);
     g_carrier = Mix_QuickLoad_RAW(g_carrierBytes.data(), static_cast<Uint32>(g_carrierBytes.size()));
