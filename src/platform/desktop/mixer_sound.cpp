@@ -139,14 +139,15 @@ void masterGainMix(void*, Uint8* stream, int len) {
     g_masterApplied.store(g, std::memory_order_relaxed);
 }
 
-// The music's own gain, applied in the post mix to the music's part of the buffer (all of
-// it less what the channels added): a stop or a start from a position is a ramp of a few
-// milliseconds, never a cut. At silence a stop's halt goes to the main loop.
+// The music's own gain (its volume), applied in the post mix to the music's part of the
+// buffer (all of it less what the channels added): a volume change, a stop or a start from a
+// position is a ramp of a few milliseconds, never a cut. At silence a stop's halt goes to the
+// main loop.
 constexpr int kMusicRampMs = 10;
 constexpr int kExitRampMs = 10;
 std::atomic<float> g_musicTarget{1.0f};
 std::atomic<float> g_musicApplied{1.0f};
-std::atomic<float> g_musicStep{1.0f / 441.0f};
+std::atomic<float> g_musicStep{1.0f / 441.0f};  // per frame: the whole range in one ramp
 std::atomic<unsigned> g_musicHalt{0};  // the stop whose halt waits for silence; 0: none
 unsigned g_musicHaltPosted = 0;        // audio thread only
 void haltStoppedMusic(unsigned halt);
@@ -160,7 +161,12 @@ void musicGainMix(Uint8* stream, int len) {
     const float target = g_musicTarget.load(std::memory_order_relaxed);
     float g = g_musicApplied.load(std::memory_order_relaxed);
     if (g == 1.0f && target == 1.0f) return;
-    const float step = g_musicStep.load(std::memory_order_relaxed);
+    // Every change takes the ramp's whole time, however small: the last step of a fade too.
+    static float rampTo = 1.0f, step = 0.0f;
+    if (target != rampTo) {
+        rampTo = target;
+        step = std::max(std::fabs(target - g), 1e-3f) * g_musicStep.load(std::memory_order_relaxed);
+    }
     auto* s = reinterpret_cast<Sint16*>(stream);
     const int ch = std::max(1, g_mixChannels), frames = len / (2 * ch);
     const int summed = g_channelSumUsed;
@@ -287,7 +293,7 @@ public:
     }
     void setVolume(double v) override {
         volume_ = clampVolume(v, 1);
-        if (playing_) Mix_VolumeMusic(static_cast<int>(std::lround(volume_ * MIX_MAX_VOLUME)));
+        if (playing_) g_musicTarget.store(static_cast<float>(volume_));  // a ramp, not a step per buffer
     }
     double volume() const override { return volume_; }
     void finished(unsigned generation) {
@@ -397,7 +403,7 @@ public:
     std::shared_ptr<SoundChannel> play(double startMs, int loops) override {
         if (auto old = g_musicChannel.lock()) old->stop();
         // Starting replaces the old music at once: let an audible one finish its ramp first.
-        if (g_musicHalt.load() != 0 && Mix_PlayingMusic() && Mix_VolumeMusic(-1) > 0) {
+        if (g_musicHalt.load() != 0 && Mix_PlayingMusic()) {
             const Uint64 end = SDL_GetTicks64() + 400;
             while (g_musicApplied.load() > 0.0f && SDL_GetTicks64() < end) SDL_Delay(1);
         }
