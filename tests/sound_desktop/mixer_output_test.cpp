@@ -208,13 +208,13 @@ TEST(MixerOutput, MusicStopsResumesAndEndsOnShortRampsWhileAnEffectPlaysOnUntouc
         ASSERT_NE(music, nullptr);
         ASSERT_NE(effect, nullptr);
         auto fx = effect->play(0, platform::kLoopForever);
-        pump(300ms);
+        waitForOutput(disk.out, 300);
         auto first = music->play(0, 1);
-        pump(600ms);
+        waitForOutput(disk.out, 600);
         first->stop();  // Space: the home button's stop
-        pump(500ms);
+        waitForOutput(disk.out, 500);
         auto resumed = music->play(1234, 1);  // from a position, mid-wave
-        pump(600ms);
+        waitForOutput(disk.out, 600);
         sound.silence();  // the app ends
         s = readLeft(disk.out);
     }
