@@ -85,6 +85,20 @@ TEST_F(Keys, RightAndLeftChangeTrackAfterTheFadeOncePerPress) {
     EXPECT_EQ(notice(), "prev_music");
 }
 
+TEST_F(Keys, FiveQuickRightPressesMoveFiveTracks) {
+    const int pos = player().nowTracNum, n = player().totalMusicLen;
+    for (int i = 0; i < 5; ++i) {
+        host->key(key::kRight);  // each a new press, all within the first one's fade
+        host->tick();
+    }
+    host->runTicks(20);
+    EXPECT_EQ(player().nowTracNum, (pos - 1 + 5) % n + 1);
+    host->key(key::kLeft);
+    host->key(key::kLeft);
+    host->runTicks(20);
+    EXPECT_EQ(player().nowTracNum, (pos - 1 + 3) % n + 1);
+}
+
 TEST_F(Keys, UpAndDownStepTheMusicVolumeStoredWithItsNotice) {
     struct Case { int code; bool repeat; double volume; };
     // From 1: down three times (one of them a repeat of the held key), up past the top,

@@ -20,7 +20,7 @@ source "$(dirname "$0")/xvfb.sh"
 start_xvfb
 
 mkdir -m 700 "$work/run"
-export XDG_RUNTIME_DIR=$work/run
+export XDG_RUNTIME_DIR=$work/run PULSE_SERVER=unix:$work/run/pulse/native
 HOME=$work pulseaudio --daemonize=no -n --exit-idle-time=-1 --disable-shm=yes --log-target=file:"$work/pulse.log" \
     -L module-null-sink -L module-native-protocol-unix >/dev/null 2>&1 &
 pulse_pid=$!
@@ -31,7 +31,9 @@ dbus-monitor "interface='org.freedesktop.ScreenSaver'" >"$work/bus" 2>&1 &
 monitor_pid=$!
 for _ in $(seq 50); do [[ -s "$work/bus" ]] && break; sleep 0.1; done
 
-SDL_AUDIODRIVER=pulseaudio "$app" --package "$package" --windowed 540x960 --stats --data-dir "$work/data" \
+# The names the app sets itself: none from the caller's environment.
+env -u PULSE_PROP -u PULSE_PROP_application.icon_name -u PULSE_PROP_media.role -u SDL_APP_NAME \
+    SDL_AUDIODRIVER=pulseaudio "$app" --package "$package" --windowed 540x960 --stats --data-dir "$work/data" \
     >"$work/out" 2>&1 &
 app_pid=$!
 for _ in $(seq 100); do pactl list sink-inputs | grep -q 'application.name' && break; sleep 0.1; done
