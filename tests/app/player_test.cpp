@@ -5,6 +5,7 @@
 #include <set>
 
 #include "SolutionMain.h"
+#include "platform/common/audio_length.h"
 #include "fixture_scene.h"
 #include "platform/headless/host.h"
 #include "quorvel/container/content/adContent.h"
@@ -127,6 +128,39 @@ TEST_F(PlayerTest, TitleTimeAndRowFollowTheLoadedTrack) {
     EXPECT_EQ(text("title_mc/title_mc_/time_txt").substr(0, 10), "00 : 01 / ");
     EXPECT_EQ(el("ground_mc/list_set_mc")->childAt(t - 1)->asClip()->currentFrame(), 2);
     EXPECT_TRUE(p.musicPlaying);
+}
+
+// While a track loads (a slow device), its row is lit and the time shows its length from the
+// file, not zeros; the clock starts with the sound. Also for a track chosen later.
+TEST_F(PlayerTest, WhileATrackLoadsItsRowIsLitAndItsLengthShows) {
+    start([&] { host->sound().deferLoads = true; });
+    auto& p = player();
+    ASSERT_GT(host->sound().pendingLoads(), 0) << "the first track is still loading";
+    auto lit = [&] {
+        std::vector<int> on;
+        for (int k = 0; k < el("ground_mc/list_set_mc")->numChildren(); ++k)
+            if (el("ground_mc/list_set_mc")->childAt(k)->asClip()->currentFrame() == 2) on.push_back(k + 1);
+        return on;
+    };
+    auto length = [&](int t) {
+        const std::string path = std::string(LULLORA_TEST_PACKAGE) + "/music/music/" + p.musicListArray[static_cast<size_t>(t - 1)];
+        return playMusicEffectSnd::timeText(static_cast<int>(*platform::audioLengthMs(path) / 1000));
+    };
+    EXPECT_EQ(lit(), std::vector<int>{track()});
+    EXPECT_EQ(text("title_mc/title_mc_/time_txt"), "00 : 00 / " + length(track()));
+    EXPECT_NE(length(track()), "00 : 00");
+    host->advanceMs(3000);
+    EXPECT_EQ(text("title_mc/title_mc_/time_txt"), "00 : 00 / " + length(track())) << "no clock before the sound";
+    host->sound().answerLoads();
+    host->tick();
+    host->advanceMs(1000);
+    EXPECT_EQ(text("title_mc/title_mc_/time_txt").substr(0, 10), "00 : 01 / ");
+    // Another row, chosen while nothing answers: lit at once, with its own length.
+    const int other = track() == 1 ? 2 : 1;
+    tap("ground_mc/list_set_mc/list_" + std::to_string(other));
+    host->runTicks(60);  // the fade to it; its load waits
+    EXPECT_EQ(lit(), std::vector<int>{other});
+    EXPECT_EQ(text("title_mc/title_mc_/time_txt"), "00 : 00 / " + length(other));
 }
 
 TEST_F(PlayerTest, TimeTextsAndTitles) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "SolutionMain.h"
+#include "platform/common/audio_length.h"
 #include "platform/clock.h"
 #include "platform/network.h"
 #include "platform/random.h"
@@ -206,6 +207,7 @@ void playMusicEffectSnd::FplayMusicEffectSnd(std::shared_ptr<scene::Clip> root) 
     musicPlaying = true;
     FmusicPlay();
     FsetListBtnEvent();
+    FsetList();  // the first track's row is lit from the first frame
 
     scene::Element* home = inner("home_btn");
     scene::Element* prev = inner("prev_btn");
@@ -434,6 +436,12 @@ void playMusicEffectSnd::FmusicPlay() {
     auto* sound = platform::soundSystem();
     auto* pkg = platform::package();
     if (!sound || !pkg) return;
+    // From the request on, the row is lit and the time shows the track's length (from its
+    // file's tag), not zeros, while the track loads.
+    FsetList();
+    if (timer) timer->stop();
+    if (auto ms = platform::audioLengthMs(pkg->path(musicPath + "/" + file)); ms && !SolutionMain::ytube_mode)
+        setTimes(timeText(0) + " / " + timeText(static_cast<int>(*ms / 1000)));
     const unsigned serial = ++loadSerial_;
     musicPlaying = true;  // the look is "playing" from the request on; a STOP before the answer wins
     std::weak_ptr<scene::Element> self = weak_from_this();
