@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Prints what the night costs at each brightness, side by side in one run: the app in a
 # window under Xvfb with the snow falling, the music and the three nature loops on (clicked
-# through the window), CPU % of one core at 100 %, at 25 % and off (key B), beside the
+# through the window), CPU % of one core at 100 %, at 25 %, off and at 100 % again (key B), beside the
 # yardsticks playing the same files: the reference animation (soft flakes over a still
 # backdrop, damaged rectangles only) and the audio player with no window.
 # Usage: bench/window/brightness.sh BUILD_DIR [PACKAGE_DIR] [SECONDS] [YARDSTICK_DIR] [WxH]
@@ -53,6 +53,10 @@ quarter=$(cpu "$app_pid")
 xdotool key b
 sleep 2
 off=$(cpu "$app_pid")
+# Lit again: the first figure may read low while the snow still fills in.
+xdotool key b
+sleep 2
+again=$(cpu "$app_pid")
 grep -E '^lullora: (brightness|keep-awake|window)' "$work/out"
 grep '^lullora: music' "$work/out" | tail -1
 kill "$app_pid"; wait "$app_pid" 2>/dev/null || true; app_pid=
@@ -74,8 +78,8 @@ player=$(cpu "$ref_pid")
 wait "$ref_pid" 2>/dev/null || true; ref_pid=
 
 printf "%-48s %8s\n" "$size, music + 3 loops, $secs s each" "CPU %"
-printf "%-48s %8s\n" "app at 100 %" "$lit" "app at 25 %" "$quarter" "app off" "$off" \
+printf "%-48s %8s\n" "app at 100 %" "$lit" "app at 25 %" "$quarter" "app off" "$off" "app at 100 % again" "$again" \
     "reference animation (shifted flakes)" "$ref" "audio player (no window)" "$player"
-awk -v l="$lit" -v q="$quarter" -v o="$off" -v r="$ref" -v p="$player" 'BEGIN {
-    printf "25 %% / 100 %%: %.2f   100 %% / reference: %.2f   25 %% / reference: %.2f   off / audio player: %.2f\n",
+awk -v l="$again" -v q="$quarter" -v o="$off" -v r="$ref" -v p="$player" 'BEGIN {
+    printf "25 %% / 100 %% (again): %.2f   100 %% / reference: %.2f   25 %% / reference: %.2f   off / audio player: %.2f\n",
         q / l, l / r, q / r, o / p }'
