@@ -4,8 +4,12 @@
 // timer counting the moon's drag as on every other screen.
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <set>
 
 #include "device_app.h"
+#include "quorvel/container/content/letterPop.h"
+#include "quorvel/container/content/mainTotalEvent.h"
 
 namespace {
 
@@ -152,7 +156,39 @@ TEST_F(LandscapeTest, EveryTextShownReadsAtTheScreensSize) {
         }
         EXPECT_TRUE(seen.count("30")) << "the timer's minutes";
         EXPECT_GE(seen.size(), 4u) << "the title, the time, the minutes, the notice";
+
+        // The reward offer and the review letter, opened as a press opens them.
+        struct Popup { const char* what; std::function<void()> open; std::function<void()> close; };
+        const Popup popups[] = {
+            {"the reward offer", [&] { tap("reward_video_btn"); },
+             [&] { tap("reward_info_pop_mc/pop_mc/close_btn"); }},
+            {"the review letter", [&] { tap("ground_mc/ground_mc/latter_box"); host->runTicks(50); },
+             [&] { holder().mainTotalEventObj->reviewLetterObj->Fclose(); }},
+        };
+        for (const Popup& pop : popups) {
+            SCOPED_TRACE(pop.what);
+            pop.open();
+            std::vector<std::pair<std::string, double>> popTexts;
+            texts(root(), popTexts);
+            EXPECT_GE(popTexts.size(), 5u);
+            for (auto& [text, px] : popTexts) EXPECT_GE(px, s.minTextPx) << '"' << text << '"';
+            pop.close();
+        }
     }
+}
+
+// Unlocking and relocking run the pass again: everything comes back to the same places.
+TEST_F(LandscapeTest, ARerunPlacesEverythingWhereTheFirstPassDid) {
+    startAt(kScreens[0]);
+    std::vector<scene::Rect> first;
+    const std::vector<std::string> all = {"reward_info_pop_mc", "review_pop_mc", "vol_con_set_mc/vol_close_btn",
+                                          "ground_mc/list_set_mc"};
+    for (const char* p : kPieces) first.push_back(box(p));
+    for (const std::string& p : all) first.push_back(box(p));
+    for (int i = 0; i < 3; ++i) holder().stageUiControlObj->FsetDeviceForLayout();
+    std::size_t k = 0;
+    for (const char* p : kPieces) EXPECT_EQ(box(p), first[k++]) << p;
+    for (const std::string& p : all) EXPECT_EQ(box(p), first[k++]) << p;
 }
 
 // The minutes are units of the moon's drag, whatever the layout moved: 3 units a minute.

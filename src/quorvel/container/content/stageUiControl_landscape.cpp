@@ -53,6 +53,20 @@ void stageUiControl::landscapeLayout() {
     setX("vol_con_set_mc/vol_close_btn", faceX - kCloseFaceX);
     setY("vol_con_set_mc/vol_close_btn", faceY - kCloseFaceY - y("vol_con_set_mc"));
 
+    // The reward popup and the letters, larger about the screen's centre so that their
+    // small lines read too (the booklet stays: its tips point at the controls).
+    for (const auto& [pop, scale] : {std::pair{"reward_info_pop_mc", kLandscapeRewardScale},
+                                     std::pair{"review_pop_mc", kLandscapeLetterScale},
+                                     std::pair{"update_pop_mc", kLandscapeLetterScale}}) {
+        scene::Element* e = content->child(pop);
+        if (!e) continue;
+        // The point of the popup that the phone layout puts at the centre stays there.
+        const double lx = kStageW / 2 - loadX(pop), ly = kStageH / 2 - e->y();
+        e->setScale(scale);
+        e->setX(kStageW / 2 - scale * lx);
+        e->setY(kStageH / 2 - scale * ly);
+    }
+
     // The moon at the right of the sky; its read-out keeps its place beside it. While a
     // sleep timer runs both keep the x they walked to.
     scene::Element* minTxt = content->find("timer_mc/min_txt");
