@@ -61,6 +61,19 @@ void waitForOutput(const fs::path& out, double ms, bool drain = true) {
     ASSERT_GE(fs::file_size(out, ec), want) << "the output did not grow by " << ms << " ms";
 }
 
+// Loads and waits on the main loop for the answer.
+std::shared_ptr<platform::Sound> loadEffect(platform::desktop::MixerSound& sound, const std::string& path) {
+    std::shared_ptr<platform::Sound> effect;
+    bool answered = false;
+    sound.loadEffect(path, [&](std::shared_ptr<platform::Sound> s) {
+        effect = s;
+        answered = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!answered && std::chrono::steady_clock::now() < deadline) pump(2ms);
+    return effect;
+}
+
 // Left-channel samples of the written output.
 std::vector<int> readLeft(const fs::path& path) {
     std::ifstream f(path, std::ios::binary);
@@ -87,9 +100,7 @@ TEST(MixerOutput, EffectsRampInAndOutAndTwoIsTwiceOneWithoutClipping) {
     {
         platform::desktop::MixerSound sound(nullptr);
         ASSERT_TRUE(sound.open());
-        std::shared_ptr<platform::Sound> effect;
-        sound.loadEffect(wav, [&](std::shared_ptr<platform::Sound> s) { effect = s; });
-        platform::mainQueue().drain();
+        std::shared_ptr<platform::Sound> effect = loadEffect(sound, wav);
         ASSERT_NE(effect, nullptr);
         waitForOutput(out, 100);
         auto ch = effect->play(0, platform::kLoopForever);
@@ -142,12 +153,6 @@ struct DiskOutput {
     }
 };
 
-std::shared_ptr<platform::Sound> loadEffect(platform::desktop::MixerSound& sound, const std::string& path) {
-    std::shared_ptr<platform::Sound> effect;
-    sound.loadEffect(path, [&](std::shared_ptr<platform::Sound> s) { effect = s; });
-    platform::mainQueue().drain();
-    return effect;
-}
 
 // The left channel of the loop as the mixer plays it at volume 1: the file decoded whole,
 // at the gain its headroom leaves.

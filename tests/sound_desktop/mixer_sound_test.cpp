@@ -1,5 +1,10 @@
 // The desktop mixer: real files, ends delivered on the main loop, offsets and lengths.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 
 #include <chrono>
 #include <filesystem>
@@ -31,12 +36,19 @@ std::string writeWav(const std::string& name, int ms) {
 struct MixerSoundTest : ::testing::Test {
     MixerSound sound{nullptr};
     void SetUp() override { ASSERT_TRUE(sound.open()); }
+    // Loads and waits on the main loop for the answer.
     std::shared_ptr<platform::Sound> load(const std::string& path, bool music) {
         std::shared_ptr<platform::Sound> got;
-        auto done = [&](std::shared_ptr<platform::Sound> s) { got = s; };
+        bool answered = false;
+        auto done = [&](std::shared_ptr<platform::Sound> s) {
+            got = s;
+            answered = true;
+        };
         if (music) sound.loadMusic(path, done);
         else sound.loadEffect(path, done);
-        platform::mainQueue().drain();
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (!answered && std::chrono::steady_clock::now() < deadline) pump(2ms);
+        EXPECT_TRUE(answered) << path;
         return got;
     }
     // Runs the main loop's queue for a while.
@@ -65,6 +77,49 @@ TEST_F(MixerSoundTest, MusicLengthIsTheFilesExactLength) {
     EXPECT_LT(ch->positionMs(), 60000 + wallMs + 400);
     ch->stop();
     EXPECT_EQ(load("/nonexistent/x.mp3", true), nullptr);
+}
+
+// A FIFO would block its reader for good, a huge file would fill the memory: both are
+// refused before anything reads them, as effect and as music; the answer is "no sound".
+TEST_F(MixerSoundTest, WhatIsNotASoundFileIsRefusedUnread) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("lullora_refuse_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string fifo = (dir / "fire.mp3").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // A valid WAV header over 100 MB of (sparse) silence: a sound if it were read.
+    const std::string huge = (dir / "huge.wav").string();
+    {
+        std::ofstream f(huge, std::ios::binary);
+        const std::uint32_t rate = 44100, bytes = 100u << 20;
+        auto u32 = [&](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+        auto u16 = [&](std::uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+        f.write("RIFF", 4); u32(36 + bytes); f.write("WAVE", 4);
+        f.write("fmt ", 4); u32(16); u16(1); u16(2); u32(rate); u32(rate * 4); u16(4); u16(16);
+        f.write("data", 4); u32(bytes);
+    }
+    std::filesystem::resize_file(huge, 44 + (100u << 20));
+    // Someone who opens the FIFO's other end sees whether a reader ever opened it (and lets
+    // a blocked one go).
+    std::atomic<bool> done{false}, readerSeen{false};
+    std::thread writer([&] {
+        while (!done) {
+            const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                readerSeen = true;
+                ::close(fd);
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+    });
+    for (const std::string& path : {fifo, huge, dir.string()})
+        for (bool music : {false, true}) {
+            SCOPED_TRACE(path + (music ? " as music" : " as effect"));
+            EXPECT_EQ(load(path, music), nullptr);
+        }
+    done = true;
+    writer.join();
+    EXPECT_FALSE(readerSeen) << "the FIFO was opened";
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(MixerSoundTest, AnEffectEndsOnTheMainLoopAndAStopAnnouncesNothing) {

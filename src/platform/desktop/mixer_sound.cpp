@@ -3,13 +3,24 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <optional>
+#include <string>
+#include <thread>
 #include <vector>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -513,6 +524,7 @@ private:
 MixerSound::MixerSound(SceneSoundBytes sceneSounds) : sceneSounds_(std::move(sceneSounds)) {}
 
 MixerSound::~MixerSound() {
+    loader_.reset();
     g_onChannelEnd = nullptr;
     g_onMusicEnd = nullptr;
     if (!open_) return;
@@ -593,11 +605,41 @@ bool MixerSound::open() {
     return true;
 }
 
+namespace {
+
+// A sound file is a regular file of at most this size: a FIFO or a device would block its
+// reader for good, a huge file would stall it and fill the memory.
+constexpr std::uintmax_t kMaxSoundBytes = 32u << 20;
+
+// Opens `path` for reading if it is such a file (-1 with the reason in `why` if not).
+int openSoundFile(const std::string& path, std::string& why) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) why = "not a regular file";
+    else if (static_cast<std::uintmax_t>(st.st_size) > kMaxSoundBytes)
+        why = std::to_string(st.st_size) + " bytes, more than the " + std::to_string(kMaxSoundBytes >> 20) +
+              " MiB a sound may have";
+    else return fd;
+    ::close(fd);
+    return -1;
+}
+
+}  // namespace
+
 void MixerSound::loadMusic(const std::string& path, Done done) {
     std::shared_ptr<Sound> sound;
-    if (open_)
-        if (Mix_Music* m = Mix_LoadMUS(path.c_str())) sound = std::make_shared<Music>(m);
-    if (!sound) std::fprintf(stderr, "lullora: cannot load music %s: %s\n", path.c_str(), Mix_GetError());
+    std::string why;
+    if (const int fd = openSoundFile(path, why); fd >= 0) {
+        ::close(fd);
+        if (open_)
+            if (Mix_Music* m = Mix_LoadMUS(path.c_str())) sound = std::make_shared<Music>(m);
+        if (!sound) why = Mix_GetError();
+    }
+    if (!sound) std::fprintf(stderr, "lullora: cannot load music %s: %s\n", path.c_str(), why.c_str());
     mainQueue().post([done = std::move(done), sound] { done(sound); });
 }
 
@@ -609,31 +651,87 @@ bool looksCompressed(const std::vector<std::uint8_t>& b) {
     return b.size() >= 2 && b[0] == 0xFF && (b[1] & 0xE0) == 0xE0;
 }
 
-std::shared_ptr<const std::vector<std::uint8_t>> readFile(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return nullptr;
+// The whole file (nullptr with the reason in `why` when it is not a sound file or unreadable).
+std::shared_ptr<const std::vector<std::uint8_t>> readFile(const std::string& path, std::string& why) {
+    const int fd = openSoundFile(path, why);
+    if (fd < 0) return nullptr;
     auto bytes = std::make_shared<std::vector<std::uint8_t>>();
     std::uint8_t buf[65536];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes->insert(bytes->end(), buf, buf + n);
-    std::fclose(f);
-    return bytes;
+    ssize_t n = 0;
+    while (bytes->size() <= kMaxSoundBytes && (n = ::read(fd, buf, sizeof buf)) > 0) bytes->insert(bytes->end(), buf, buf + n);
+    ::close(fd);
+    if (n < 0) why = std::strerror(errno);
+    else if (bytes->size() > kMaxSoundBytes) why = "grew past the size a sound may have";
+    else return bytes;
+    return nullptr;
 }
 
 }  // namespace
 
+// Effects are read and measured on a thread of their own: the frame loop runs on while a
+// big file loads. Its answers reach the main loop like any other.
+struct MixerSound::Loader {
+    std::mutex m;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> jobs;
+    bool stopping = false;
+    std::thread worker{[this] {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(m);
+                wake.wait(lock, [this] { return stopping || !jobs.empty(); });
+                if (jobs.empty()) return;
+                job = std::move(jobs.front());
+                jobs.pop_front();
+            }
+            job();
+        }
+    }};
+    void add(std::function<void()> job) {
+        {
+            std::lock_guard lock(m);
+            jobs.push_back(std::move(job));
+        }
+        wake.notify_one();
+    }
+    ~Loader() {
+        {
+            std::lock_guard lock(m);
+            stopping = true;
+        }
+        wake.notify_one();
+        worker.join();  // what was asked for is still answered
+    }
+};
+
 void MixerSound::loadEffect(const std::string& path, Done done) {
-    std::shared_ptr<Sound> sound;
+    int freq = 44100, channels = 2;
     if (open_) {
-        int freq = 44100, channels = 2;
         Uint16 format = AUDIO_S16SYS;
         Mix_QuerySpec(&freq, &format, &channels);
-        auto bytes = readFile(path);
-        if (bytes && looksCompressed(*bytes))
-            if (auto m = LoopStream::measure(bytes, freq, channels); m && m->frames > 0)
-                sound = std::make_shared<Effect>(bytes, *m);
     }
-    if (open_ && !sound)
-        if (Mix_Chunk* c = Mix_LoadWAV(path.c_str())) {
+    if (!loader_) loader_ = std::make_unique<Loader>();
+    loader_->add([isOpen = open_, path, freq, channels, done = std::move(done)]() mutable {
+        std::shared_ptr<Sound> sound = isOpen ? loadEffectFile(path, freq, channels) : nullptr;
+        // The answer holds the only reference: the sound is let go on the main loop.
+        mainQueue().post([done = std::move(done), sound = std::move(sound)] { done(sound); });
+    });
+}
+
+std::shared_ptr<Sound> MixerSound::loadEffectFile(const std::string& path, int freq, int channels) {
+    std::shared_ptr<Sound> sound;
+    std::string why;
+    auto bytes = readFile(path, why);
+    if (!bytes) {
+        std::fprintf(stderr, "lullora: cannot load sound %s: %s\n", path.c_str(), why.c_str());
+        return nullptr;
+    }
+    if (looksCompressed(*bytes))
+        if (auto m = LoopStream::measure(bytes, freq, channels); m && m->frames > 0)
+            sound = std::make_shared<Effect>(bytes, *m);
+    if (!sound)
+        if (Mix_Chunk* c = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1)) {
             // The loudest sample decides how much gain the sound can take without clipping.
             int peak = 1;
             auto* s = reinterpret_cast<const Sint16*>(c->abuf);
@@ -645,7 +743,7 @@ void MixerSound::loadEffect(const std::string& path, Done done) {
 #endif
         }
     if (!sound) std::fprintf(stderr, "lullora: cannot load sound %s: %s\n", path.c_str(), Mix_GetError());
-    mainQueue().post([done = std::move(done), sound] { done(sound); });
+    return sound;
 }
 
 void MixerSound::playSceneSound(const std::string& id) {

@@ -40,6 +40,9 @@ public:
     class EffectChannel;
 
 private:
+    struct Loader;
+    static std::shared_ptr<Sound> loadEffectFile(const std::string& path, int freq, int channels);
+    std::unique_ptr<Loader> loader_;
     SceneSoundBytes sceneSounds_;
     std::map<std::string, Mix_Chunk*> sceneChunks_;
     bool open_ = false;
