@@ -41,7 +41,7 @@ private:
 };
 
 bool SqliteStoreProvider::Store::flush() {
-    if (!owner_.db_) return false;
+    if (!owner_.db_ || owner_.readOnly_) return false;
     if (pending_.empty()) return true;
     try {
         std::vector<std::pair<std::string, store_codec::Encoded>> rows;
@@ -124,7 +124,24 @@ void SqliteStoreProvider::openDatabase() {
             reason = opened.reason;
             db_ = std::move(opened.db);
         }
-        if (outcome == Outcome::Ok) return;
+        auto readOnly = [&](const std::string& why) {
+            readOnly_ = true;
+            diagnostics_("lullora: stores: cannot write to " + where + " (" + why +
+                         "); its values are read, changes are kept in memory only");
+        };
+        if (outcome == Outcome::Ok) {
+            if (db_->readOnly()) readOnly("the file is read-only");
+            return;
+        }
+        if (outcome == Outcome::Unusable && main.state == FileState::Looks) {
+            // Nothing can be written there (a read-only file or directory, a full disk):
+            // what the file holds is still read.
+            Database::Opened reading = Database::openReadOnly(file_);
+            if (reading.outcome == Outcome::Ok) {
+                db_ = std::move(reading.db);
+                return readOnly(reason);
+            }
+        }
         if (outcome == Outcome::Unusable || attempt == 1) return memoryOnly(reason);
         auto moved = store_files::setAsideDatabase(file_, error);
         if (!moved) return memoryOnly(reason + "; " + error);
@@ -153,7 +170,7 @@ bool SqliteStoreProvider::retryPending() {
 
 SqliteStoreProvider::~SqliteStoreProvider() {
     // A value still refused by another writer's lock gets one last, longer chance.
-    if (db_) {
+    if (db_ && !readOnly_) {
         db_->setWaitMs(200);
         for (auto& [name, store] : stores_)
             if (store->refused()) store->flush();

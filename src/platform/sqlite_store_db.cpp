@@ -3,6 +3,9 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <cctype>
+#include <cstdio>
+
 namespace platform {
 namespace {
 
@@ -94,11 +97,103 @@ SqliteStoreProvider::Database::Opened SqliteStoreProvider::Database::open(const 
     return r;
 }
 
+namespace {
+
+// A path as a "file:" URI (its reserved characters escaped).
+std::string fileUri(const std::filesystem::path& file, const char* query) {
+    std::string uri = "file:";
+    for (unsigned char c : std::filesystem::absolute(file).string()) {
+        if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_' || c == '~') uri += static_cast<char>(c);
+        else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            uri += hex;
+        }
+    }
+    return uri + "?" + query;
+}
+
+}  // namespace
+
+SqliteStoreProvider::Database::Opened SqliteStoreProvider::Database::openReadOnly(const std::filesystem::path& file) {
+    Opened r;
+    // Read-only with the log when SQLite can share it; else the file as it is on disk (a
+    // directory where no index can be made).
+    for (const char* query : {"mode=ro", "immutable=1"}) {
+        std::unique_ptr<Database> d(new Database);
+        const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
+        const int rc = sqlite3_open_v2(fileUri(file, query).c_str(), &d->db_, flags, nullptr);
+        if (rc != SQLITE_OK) {
+            r.reason = message(d->db_, rc);
+            continue;
+        }
+        sqlite3_extended_result_codes(d->db_, 1);
+        if (d->prepareReadOnly(r.reason) == Outcome::Ok) {
+            r.outcome = Outcome::Ok;
+            r.db = std::move(d);
+            return r;
+        }
+    }
+    r.outcome = Outcome::Unusable;
+    return r;
+}
+
 void SqliteStoreProvider::Database::setWaitMs(int ms) { sqlite3_busy_timeout(db_, ms); }
+
+bool SqliteStoreProvider::Database::readOnly() const { return sqlite3_db_readonly(db_, "main") == 1; }
 
 SqliteStoreProvider::Database::~Database() {
     for (sqlite3_stmt* s : {select_, upsert_, begin_, commit_, rollback_}) sqlite3_finalize(s);
     sqlite3_close_v2(db_);
+}
+
+// integrity_check, not quick_check: only the full check compares the table with its index.
+Outcome SqliteStoreProvider::Database::integrityCheck(std::string& reason) {
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "PRAGMA integrity_check", -1, &s, nullptr);
+    std::string first;
+    int rows = 0;
+    if (rc == SQLITE_OK)
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            if (rows++ == 0) first = textOf(s, 0);
+        }
+    sqlite3_finalize(s);
+    if (rc != SQLITE_DONE) {
+        reason = message(db_, rc);
+        return classify(rc);
+    }
+    if (rows != 1 || first != "ok") {
+        reason = "integrity check: " + first;
+        return Outcome::Damaged;
+    }
+    return Outcome::Ok;
+}
+
+// The full check and the reading statement; a file without the table holds nothing.
+Outcome SqliteStoreProvider::Database::prepareReadOnly(std::string& reason) {
+    if (Outcome o = integrityCheck(reason); o != Outcome::Ok) return o;
+    for (const char* sql : {"PRAGMA cell_size_check=ON", "PRAGMA trusted_schema=OFF"})
+        if (int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); rc != SQLITE_OK) {
+            reason = message(db_, rc);
+            return Outcome::Unusable;
+        }
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "SELECT sql FROM sqlite_schema WHERE type='table' AND name='store_values'",
+                                -1, &s, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(s);
+    const bool known = rc == SQLITE_ROW && textOf(s, 0) == kSchema;
+    sqlite3_finalize(s);
+    if (!known) {
+        reason = rc == SQLITE_ROW || rc == SQLITE_DONE ? "no stores in it" : message(db_, rc);
+        return Outcome::Unusable;
+    }
+    rc = sqlite3_prepare_v3(db_, "SELECT key, kind, value FROM store_values WHERE store = ?1", -1,
+                            SQLITE_PREPARE_PERSISTENT, &select_, nullptr);
+    if (rc != SQLITE_OK) {
+        reason = message(db_, rc);
+        return Outcome::Unusable;
+    }
+    return Outcome::Ok;
 }
 
 // Full check, log mode, durability, table, statements. Only constant SQL here.
@@ -107,21 +202,9 @@ Outcome SqliteStoreProvider::Database::prepare(std::string& reason) {
         reason = message(db_, rc);
         return classify(rc);
     };
+    if (Outcome o = integrityCheck(reason); o != Outcome::Ok) return o;
     sqlite3_stmt* s = nullptr;
-    // integrity_check, not quick_check: only the full check compares the table with its index.
-    int rc = sqlite3_prepare_v2(db_, "PRAGMA integrity_check", -1, &s, nullptr);
-    if (rc != SQLITE_OK) return sqlite3_finalize(s), fail(rc);
-    std::string first;
-    int rows = 0;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-        if (rows++ == 0) first = textOf(s, 0);
-    }
-    sqlite3_finalize(s);
-    if (rc != SQLITE_DONE) return fail(rc);
-    if (rows != 1 || first != "ok") {
-        reason = "integrity check: " + first;
-        return Outcome::Damaged;
-    }
+    int rc = SQLITE_OK;
 
     rc = sqlite3_prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &s, nullptr);
     if (rc != SQLITE_OK) return sqlite3_finalize(s), fail(rc);

@@ -26,6 +26,9 @@ public:
     };
     // Never throws; on Damaged or Unusable the connection is already closed.
     static Opened open(const std::filesystem::path& file);
+    // The file opened for reading only (a read-only file or directory, a full disk): its
+    // stores load, nothing commits. Outcome Ok or Unusable.
+    static Opened openReadOnly(const std::filesystem::path& file);
 
     ~Database();
     Database(const Database&) = delete;
@@ -38,6 +41,8 @@ public:
                 const std::vector<std::pair<std::string, store_codec::Encoded>>& rows,
                 std::string& error);
 
+    // SQLite opened the file for reading only (a file the process may not write).
+    bool readOnly() const;
     // How long a commit waits for another writer's lock.
     void setWaitMs(int ms);
     static constexpr int kCommitWaitMs = 4;
@@ -45,6 +50,8 @@ public:
 private:
     Database() = default;
     Outcome prepare(std::string& reason);
+    Outcome prepareReadOnly(std::string& reason);
+    Outcome integrityCheck(std::string& reason);
     bool exec(sqlite3_stmt* s);
 
     std::string lastError_;

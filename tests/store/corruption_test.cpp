@@ -324,6 +324,51 @@ TEST(StoreFallback, UnwritablePlaceGivesMemoryStores) {
     }
 }
 
+// Where nothing can be written, the stores still read what the file holds; only the
+// writes stay in memory, and the file is left as it was.
+TEST(StoreFallback, AStoreThatCannotBeWrittenIsStillRead) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& dir, const fs::path& db)> lock;
+    };
+    const Case cases[] = {
+        {"read-only directory",
+         [](const fs::path& dir, const fs::path&) { fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec); }},
+        {"read-only file",
+         [](const fs::path&, const fs::path& db) { fs::permissions(db, fs::perms::owner_read); }},
+        {"read-only file and directory",
+         [](const fs::path& dir, const fs::path& db) {
+             fs::permissions(db, fs::perms::owner_read);
+             fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const fs::path place = dir.path() / "data";
+        fs::create_directory(place);
+        const fs::path db = place / "stores.db";
+        fillStore(db);
+        const std::string before = readFile(db);
+        c.lock(place, db);
+        asUnprivileged(dir.path(), [&] {
+            Lines diag;
+            SqliteStoreProvider p(db, diag.sink());
+            EXPECT_FALSE(p.persistent());
+            LocalStore& s = p.open("rerede_RewardData_075");
+            EXPECT_EQ(readAs<double>(s, "musicVol"), 0.3);
+            EXPECT_EQ(readAs<IntList>(s, "rewardStartDate"), (IntList{2026, 12, 23, 7, 15, 0}));
+            s.write("musicVol", 0.8);
+            EXPECT_FALSE(s.flush());
+            EXPECT_EQ(readAs<double>(s, "musicVol"), 0.8) << "kept in memory";
+            ASSERT_EQ(diag.lines.size(), 1u);
+            EXPECT_NE(diag.lines[0].find("values are read, changes are kept in memory only"), std::string::npos)
+                << diag.lines[0];
+        });
+        EXPECT_TRUE(readFile(db) == before) << "left as it was";
+    }
+}
+
 TEST(StoreFallback, DamagedFileInAReadOnlyDirectoryGivesMemoryStores) {
     TempDir dir;
     fs::create_directory(dir.path() / "ro");
