@@ -7,6 +7,7 @@
 
 #include "asset/asset_data.h"
 #include "asset/format.h"
+#include "asset/svg_check.h"
 
 namespace asset {
 
@@ -75,6 +76,7 @@ std::string checkSymbol(const scene::SymbolDef& s, const AssetData& d,
     }
     if (s.art) {
         if (auto e = checkRect("bounds", s.art->bounds); !e.empty()) return where(s) + ", drawing " + s.art->id + ": " + e;
+        if (auto e = checkSvg(s.art->svg); !e.empty()) return where(s) + ", drawing " + s.art->id + ": " + e;
         if (auto e = checkRect("hit area", s.art->mask.area); !e.empty())
             return where(s) + ", drawing " + s.art->id + ": " + e;
         const scene::HitMask& m = s.art->mask;

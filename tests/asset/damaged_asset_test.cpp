@@ -199,6 +199,67 @@ TEST(DamagedAsset, RealsOutsideTheUsableRangeNameTheirElement) {
     EXPECT_TRUE(r.ok()) << r.error;
 }
 
+// Art that would crash or stall the rasteriser is refused at load with one line naming
+// the drawing; plain art of the same kinds loads.
+TEST(DamagedAsset, HostileArtIsRefusedBeforeItIsDrawn) {
+    auto svg = [](const std::string& body) {
+        return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+               "viewBox=\"0 0 10 10\">" + body + "</svg>";
+    };
+    // Ten levels of ten uses each: 10^10 drawn copies of one path.
+    std::string fan = "<defs><path id=\"u0\" d=\"M0 0L1 1\"/>";
+    for (int level = 1; level <= 10; ++level) {
+        fan += "<g id=\"u" + std::to_string(level) + "\">";
+        for (int k = 0; k < 10; ++k) fan += "<use href=\"#u" + std::to_string(level - 1) + "\"/>";
+        fan += "</g>";
+    }
+    fan += "</defs><use href=\"#u10\"/>";
+    std::string many, deep;
+    for (int i = 0; i < 5000; ++i) many += "<circle r=\"1\"/>";
+    for (int i = 0; i < 40; ++i) deep += "<g>";
+    for (int i = 0; i < 40; ++i) deep += "</g>";
+    struct Case { const char* what; std::string svg; const char* mention; };
+    const Case cases[] = {
+        {"a huge font", svg("<text font-size=\"1e30\">a</text>"), "the number 1e30 is out of range"},
+        {"a huge font in a style", svg("<text style=\"font-size:1e30px\">a</text>"), "out of range"},
+        {"exponential uses", svg(fan), "references draw more than"},
+        {"a use of itself", svg("<g id=\"a\"><use xlink:href=\"#a\"/></g>"), "references draw more than"},
+        {"masks of masks", svg("<mask id=\"m\"><rect width=\"1\" height=\"1\" mask=\"url(#m)\"/></mask>"),
+         "references draw more than"},
+        {"a filter", svg("<filter id=\"f\"><feTurbulence numOctaves=\"99999\"/></filter>"), "<filter>"},
+        {"an image", svg("<image href=\"data:image/svg+xml;base64,AAAA\"/>"), "<image>"},
+        {"an entity", "<!DOCTYPE svg [<!ENTITY a \"aaaa\">]>" + svg(""), "entity declaration"},
+        {"too many elements", svg(many), "more than 4096 elements"},
+        {"too deep", svg(deep), "nested deeper than 32"},
+        {"unclosed", "<svg><g>", "never closed"},
+    };
+    auto withArt = [](const std::string& text) {
+        asset::AssetData d = smallAsset();
+        auto art = std::make_shared<scene::Art>(*d.arts[0]);
+        art->svg = text;
+        d.arts[0] = art;
+        d.symbols[1].art = art;
+        return d;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        asset::LoadResult r = asset::loadFromMemory(asset::encode(withArt(c.svg)));
+        ASSERT_FALSE(r.ok());
+        EXPECT_NE(r.error.find("symbol leaf, drawing leaf.svg: "), std::string::npos) << r.error;
+        EXPECT_NE(r.error.find(c.mention), std::string::npos) << r.error;
+        EXPECT_EQ(r.error.find('\n'), std::string::npos) << r.error;
+    }
+    // The same kinds within the limits: a text, a few uses, a gradient, a mask, colours.
+    const std::string fine = svg(
+        "<!-- a comment --><defs><linearGradient id=\"g\"><stop offset=\"0\" stop-color=\"#99999999\"/>"
+        "</linearGradient><mask id=\"m\"><rect width=\"10\" height=\"10\" fill=\"#fff\"/></mask>"
+        "<g id=\"arm\"><path d=\"M0 0L0-11e-1\"/></g></defs><use href=\"#arm\" transform=\"rotate(60)\"/>"
+        "<use xlink:href='#arm'/><text font-size=\"12\">Hi</text><rect width=\"999999\" height=\"1\" "
+        "fill=\"url(#g)\" mask=\"url( '#m' )\"/>");
+    asset::LoadResult r = asset::loadFromMemory(asset::encode(withArt(fine)));
+    EXPECT_TRUE(r.ok()) << r.error;
+}
+
 TEST(DamagedAsset, DeepNestingIsRefused) {
     asset::AssetData d = smallAsset();
     for (int i = 0; i < 100; ++i) {
