@@ -94,12 +94,23 @@ void Stage::updateHover(Element* target) {
     }
 }
 
+// The leave events may take the new target out of the stage (a handler removing it):
+// it is kept alive across them, and then the event goes to what is under the pointer now.
+Element* Stage::hoverTo(Point p, ElementPtr& keep) {
+    Element* t = hitTarget(p);
+    keep = hold(t);
+    updateHover(t);
+    if (t && !root_->contains(t)) {
+        t = hitTarget(p);
+        keep = hold(t);
+    }
+    return t;
+}
+
 void Stage::pointerDown(Point p) {
     pointer_ = p;
     updateDrag();
-    Element* t = hitTarget(p);
-    updateHover(t);
-    downHold_ = hold(t);
+    Element* t = hoverTo(p, downHold_);
     down_ = t;
     downOnNothing_ = t == nullptr;
     send(t, ev::press);
@@ -108,8 +119,8 @@ void Stage::pointerDown(Point p) {
 void Stage::pointerMove(Point p) {
     pointer_ = p;
     updateDrag();
-    Element* t = hitTarget(p);
-    updateHover(t);
+    ElementPtr keep;
+    Element* t = hoverTo(p, keep);
     send(t, ev::move);
 }
 

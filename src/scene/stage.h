@@ -52,6 +52,7 @@ public:
 private:
     void updateDrag();
     void updateHover(Element* target);
+    Element* hoverTo(Point p, ElementPtr& keep);
     void send(Element* target, const std::string& type, bool bubbles = true);
 
     double width_, height_;

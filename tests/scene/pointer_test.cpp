@@ -157,6 +157,46 @@ TEST_F(PointerTest, AHandlerMayRemoveTheTargetFromTheTree) {
     EXPECT_EQ(log, (std::vector<std::string>{"press:panel<button"}));
 }
 
+// A leave handler takes out the element the pointer comes to (as the flakes' do): the
+// move or press goes to what is under the pointer then, never to the element taken out,
+// whether something else still holds it or nothing does.
+TEST(PointerLeave, ALeaveHandlerMayTakeOutTheNewTarget) {
+    for (bool heldElsewhere : {true, false})
+        for (bool press : {false, true}) {
+            SCOPED_TRACE(std::string(heldElsewhere ? "held" : "freed") + (press ? ", press" : ", move"));
+            Stage stage;
+            auto panel = Clip::createEmpty(), target = Clip::createEmpty(), other = Clip::createEmpty();
+            panel->setName("panel");
+            panel->setArt(fx::box(0, 0, 200, 200));
+            target->setName("target");
+            target->setArt(fx::box(0, 0, 50, 50));
+            other->setName("other");
+            other->setArt(fx::box(150, 0, 10, 10));
+            panel->addChild(target);
+            panel->addChild(other);
+            stage.root().addChild(panel);
+            std::vector<std::string> log;
+            for (Element* e : {static_cast<Element*>(panel.get()), static_cast<Element*>(target.get())})
+                for (const std::string* t : {&ev::press, &ev::move})
+                    e->addListener(*t, ListenerKey::of(e, std::hash<std::string>{}(*t)), [&log, t](Event& ev) {
+                        log.push_back(*t + ":" + ev.currentTarget->name() + "<" + ev.target->name());
+                    });
+            std::weak_ptr<Element> watch = target;
+            other->addListener(ev::leave, ListenerKey::of(other.get(), 1ul), [&](Event&) {
+                if (auto t = watch.lock()) t->removeFromParent();
+            });
+            if (!heldElsewhere) target.reset();
+            stage.pointerMove({155, 5});  // on `other`
+            log.clear();
+            if (press) stage.pointerDown({30, 30});  // onto the target: leaving `other` takes it out
+            else stage.pointerMove({30, 30});
+            EXPECT_EQ(watch.expired(), !heldElsewhere);
+            const std::string type = press ? "press" : "move";
+            EXPECT_EQ(log, (std::vector<std::string>{type + ":panel<panel"}));
+            stage.pointerUp({30, 30});
+        }
+}
+
 TEST_F(PointerTest, DragKeepsThePointerOffsetWithinTheParentRectangle) {
     panel->setPosition(100, 0);  // the rectangle is in the panel's space
     stage.pointerDown({125, 30});  // 5 right and 10 below the button's origin (120, 20)
