@@ -4,6 +4,8 @@
 //         section and record readers are reached rather than the checksum.
 // A loaded asset is instantiated, run for a few frames and drawn by the compositor
 // (damage and full frames), where out-of-range values would reach the pixel arithmetic.
+// Then a pointer crosses the stage while every leave takes out what the pointer comes to
+// (as the app's flakes do), so events to elements taken out meanwhile are exercised.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -12,6 +14,32 @@
 #include "asset/loader.h"
 #include "render/compositor.h"
 #include "scene/clip.h"
+#include "scene/events.h"
+#include "scene/stage.h"
+
+namespace {
+
+void listenForLeaves(scene::Element& e, scene::Stage& stage) {
+    e.addListener(scene::ev::leave, scene::ListenerKey::of(&stage, 1ul), [&stage](scene::Event&) {
+        if (scene::Element* next = stage.hitTarget(stage.pointer())) next->removeFromParent();
+    });
+    for (auto& c : e.children()) listenForLeaves(*c, stage);
+}
+
+void pointerAcross(const std::shared_ptr<scene::Clip>& root) {
+    scene::Stage stage;
+    stage.root().addChild(root);
+    listenForLeaves(*root, stage);
+    for (int i = 0; i < 24; ++i) {
+        const scene::Point p{(i * 97) % 480 * 1.0, (i * 211) % 853 * 1.0};
+        if (i % 3 == 0) stage.pointerDown(p);
+        else if (i % 3 == 1) stage.pointerMove(p);
+        else stage.pointerUp(p);
+    }
+    root->removeFromParent();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
@@ -43,5 +71,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         root->advance(t);
         compositor.render(*root);
     }
+    pointerAcross(root);
     return 0;
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the asset loader fuzzer with clang (libFuzzer + address + undefined) and runs it:
-# each input that loads is also drawn by the compositor.
+# each input that loads is also drawn by the compositor and given a few presses and moves.
 #   fuzz/asset/run.sh [SECONDS]    (default 120)
 # Needs the packed starter asset for a fresh seed when build-asset/package/main exists;
 # the committed corpus in fuzz/asset/corpus is used either way. New finds go to
@@ -14,7 +14,7 @@ mkdir -p "$out/corpus"
 
 flags=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I"$root/src")
 srcs=("$here/loader_fuzz.cpp" "$root"/src/asset/*.cpp "$root"/src/scene/*.cpp "$root"/src/render/*.cpp)
-deps=(cairo cairo-ft librsvg-2.0 freetype2 fontconfig)
+deps=(cairo cairo-ft pixman-1 librsvg-2.0 freetype2 fontconfig)
 # shellcheck disable=SC2046
 clang++ "${flags[@]}" $(pkg-config --cflags "${deps[@]}") "${srcs[@]}" $(pkg-config --libs "${deps[@]}") \
   -o "$out/loader_fuzz"
