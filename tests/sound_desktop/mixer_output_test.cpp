@@ -194,6 +194,34 @@ void expectRampDown(const std::vector<int>& s, size_t end, int level, const char
     EXPECT_GT(peakOf(s, end - 26 * ms, end - 21 * ms), level * 9 / 10) << what << ": slower than 20 ms";
 }
 
+// An effect stops on the same ramp at any volume: a quiet one takes as long as a loud one.
+TEST(MixerOutput, AnEffectStopsOnARampOfAFewMillisecondsAtAnyVolume) {
+    for (double volume : {0.3, 1.0, 2.0}) {
+        SCOPED_TRACE(volume);
+        DiskOutput disk("lullora_mixer_stop");
+        const std::string wav = writeSine(disk.dir / "tone.wav", 0.4, 1000);  // room for 2
+        std::vector<int> s;
+        {
+            platform::desktop::MixerSound sound(nullptr);
+            ASSERT_TRUE(sound.open());
+            auto effect = loadEffect(sound, wav);
+            ASSERT_NE(effect, nullptr);
+            auto ch = effect->play(0, platform::kLoopForever);
+            ch->setVolume(volume);
+            waitForOutput(disk.out, 300);
+            ch->stop();
+            waitForOutput(disk.out, 300);
+            s = readLeft(disk.out);
+        }
+        size_t last = 0;
+        for (size_t i = 0; i < s.size(); ++i)
+            if (s[i] != 0) last = i;
+        const int level = static_cast<int>(std::lround(0.4 * 32767 * volume));
+        EXPECT_NEAR(peakOf(s, last - 80 * 44, last - 40 * 44), level, level / 50 + 2);
+        expectRampDown(s, last, level, "the stop");
+    }
+}
+
 // The music stops, resumes from its position and the app ends, over an effect that loops on:
 // the music's part falls and rises on ramps of a few milliseconds, the effect's stays sample
 // for sample what it was, and the ending takes both down on a ramp.

@@ -44,14 +44,16 @@ struct Slot {
     std::atomic<float> target{1.0f};
     std::atomic<float> startAt{-1.0f};  // >= 0: the next block starts from this gain
     float current = 1.0f;               // audio thread only
+    float rampTo = 1.0f, step = 0.0f;   // audio thread only: the running ramp
     std::atomic<LoopStream*> source{nullptr};  // a compressed sound decoded as it plays
 };
 std::array<Slot, kChannels> g_slots;
 std::atomic<unsigned> g_musicGeneration{0};
-// Gain change per sample frame: full level in about 5 ms (set when the device opens).
-std::atomic<float> g_rampStep{1.0f / 220};
+// Gain change per sample frame for the whole range (set when the device opens); every
+// change, however small, takes the ramp's whole time.
+std::atomic<float> g_rampStep{1.0f / 265};
 std::atomic<int> g_outChannels{2};
-constexpr int kRampMs = 5;
+constexpr int kRampMs = 6;
 constexpr int kBufferFrames = 4096;
 // A stopped channel halts after this many ms: by then the mixer has run its ramp to silence
 // (the halt is checked once per buffer, before the buffer is mixed).
@@ -73,7 +75,11 @@ void channelGain(int channel, void* stream, int len) {
     const float target = slot.target.load(std::memory_order_relaxed);
     float g = slot.current;
     if (g == target && g == 1.0f) return;
-    const float step = g_rampStep.load(std::memory_order_relaxed);
+    if (target != slot.rampTo || start >= 0) {
+        slot.rampTo = target;
+        slot.step = std::max(std::fabs(target - g), 1e-3f) * g_rampStep.load(std::memory_order_relaxed);
+    }
+    const float step = slot.step;
     const int channels = std::max(1, g_outChannels.load(std::memory_order_relaxed));
     auto* s = static_cast<Sint16*>(stream);
     const int frames = len / (2 * channels);
