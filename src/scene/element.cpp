@@ -402,9 +402,16 @@ void Element::runAllTicks() {
     snapshot.reserve(tickers().size());
     for (Element* e : tickers())
         if (!e->ticks_.empty()) snapshot.push_back(hold(e));
+    std::vector<Tick> ticks;
     for (auto& e : snapshot) {
-        // Handlers may remove themselves or others: check each before it runs.
-        std::vector<Tick> ticks = e->ticks_;
+        // Handlers may remove themselves or others: those there when the element's turn
+        // comes run, each only while it is still there. One tick needs no copy of the list.
+        if (e->ticks_.size() == 1) {
+            const std::shared_ptr<TickHandler> fn = e->ticks_.front().fn;
+            (*fn)();
+            continue;
+        }
+        ticks.assign(e->ticks_.begin(), e->ticks_.end());
         for (auto& t : ticks) {
             if (!e->hasTick(t.key)) continue;
             (*t.fn)();

@@ -127,7 +127,7 @@ public:
     // Shape test at a root-space point of this element's own content.
     virtual bool contentHit(Point local) const;
 
-    // --- dynamic properties
+    // --- dynamic properties (what prop() points at stays there until the key is removed)
     void setProp(const std::string& key, PropValue v) { props_[key] = std::move(v); }
     const PropValue* prop(const std::string& key) const;
     std::optional<double> number(const std::string& key) const;

@@ -64,6 +64,7 @@ void snow::Fsnow(std::shared_ptr<scene::Clip> root, const std::string& state) {
     if (spin && drawInt(5) == 1) spin->gotoAndStop(1);
 
     snowMc->setProp("ySpeed", (r() * (snowYSpeedArng_e - snowYSpeedArng_s) + snowYSpeedArng_s) * s);
+    ySpeed_ = snowMc->prop("ySpeed");
 
     snowMc->addListener(scene::ev::press, scene::ListenerKey::of(this, kPress), [this](scene::Event&) { FsnowDown(); });
     snowMc->addListener(scene::ev::release, scene::ListenerKey::of(this, kRelease), [this](scene::Event&) { FsnowUp(); });
@@ -83,8 +84,8 @@ double snow::groundLine() const {
 }
 
 void snow::FsnowMotionEnter() {
-    const double ySpeed = snowMc ? snowMc->number("ySpeed").value_or(0) : 0;
-    setY(y() + ySpeed);
+    const double* ySpeed = ySpeed_ ? std::get_if<double>(ySpeed_) : nullptr;
+    setY(y() + (ySpeed ? *ySpeed : 0));
     setX(x() + snowMoveSpeed);
     const int turn = drawInt(5000);
     if (turn == 1) {

@@ -43,6 +43,8 @@ public:
     static long liveCount();
 
 private:
+    // The flake's "ySpeed" (the fall a tick), found once: a map's value stays where it is.
+    const scene::PropValue* ySpeed_ = nullptr;
     void FsnowMotionEnter();   // one tick of falling
     void FsnowDown();          // the press
     void FsnowUp();            // the press ended, over the flake or off it
