@@ -71,6 +71,7 @@ private:
     static constexpr double kTreeBaseBelow = 166.8, kTreeBaseGap = 12, kPrintsHalfWidth = 95;
     static constexpr double kWideWidth = 1517, kCentreHalfWidth = 300;
     static constexpr double kLandscapeVolumeY = -260;
+    static constexpr double kPinesAside = 190;
     // A top-row button's face centre from its corner, and the close button's face in it.
     static constexpr double kButtonHalf = 22, kCloseFaceX = 36, kCloseFaceY = 118;
     double moonRestX_ = 350;

@@ -112,6 +112,10 @@ void stageUiControl::landscapeLayout() {
         else s->setX(startX);
     }
 
+    // The pines that stood behind the ends of the rows step aside.
+    for (const char* pine : {"tree_mc_3", "tree_mc_4", "tree_mc_6"}) setX(inner(pine), loadX(inner(pine)) + kPinesAside);
+    setX(inner("tree_mc_5"), loadX(inner("tree_mc_5")) - kPinesAside / 3);
+
     // The props on the snow, on either side of the centre column: the volume tree and the
     // letter box at the left, the footprints and the fire at the right. A narrow screen
     // draws them smaller.
