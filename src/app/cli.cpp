@@ -29,9 +29,21 @@ bool looksLikeSize(const std::string& s) {
     return true;
 }
 
+std::string shown(const std::string& value) {
+    constexpr size_t kMax = 40;
+    if (value.size() <= kMax) return value;
+    size_t cut = kMax;
+    while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) --cut;  // whole UTF-8 characters
+    return value.substr(0, cut) + "... (" + std::to_string(value.size()) + " bytes)";
+}
+
+std::string unknownLanguageNotice(const std::string& code) {
+    return "no UI language \"" + shown(code) + "\" (ko, en, it, zh, ar, ja, es, fr): using en";
+}
+
 namespace {
 std::string sizeError(const std::string& flag, const std::string& v) {
-    return flag + " wants WxH with each side from 1 to " + std::to_string(kMaxSide) + ", not " + v;
+    return flag + " wants WxH with each side from 1 to " + std::to_string(kMaxSide) + ", not " + shown(v);
 }
 }  // namespace
 
@@ -112,7 +124,7 @@ ParseResult parse(int argc, const char* const* argv) {
         } else if (a == "--frames") {
             if (auto v = need(i, a)) {
                 auto n = parseNumber(*v, 0, 10'000'000);
-                if (!n) r.error = "--frames wants a whole number, not " + *v;
+                if (!n) r.error = "--frames wants a whole number, not " + shown(*v);
                 else {
                     o.frames = static_cast<int>(*n);
                     o.framesGiven = true;
@@ -121,35 +133,35 @@ ParseResult parse(int argc, const char* const* argv) {
         } else if (a == "--seed") {
             if (auto v = need(i, a)) {
                 auto n = parseNumber(*v, 0, 2'000'000'000);
-                if (!n) r.error = "--seed wants a whole number, not " + *v;
+                if (!n) r.error = "--seed wants a whole number, not " + shown(*v);
                 else o.seed = static_cast<unsigned long>(*n);
             }
         } else if (a == "--wind-down") {
             if (auto v = need(i, a)) {
                 auto n = parseNumber(*v, 0, 180);
-                if (!n) r.error = "--wind-down wants minutes from 0 to 180, not " + *v;
+                if (!n) r.error = "--wind-down wants minutes from 0 to 180, not " + shown(*v);
                 else o.windDown = static_cast<int>(*n);
             }
         } else if (a == "--brightness") {
             if (auto v = need(i, a)) {
                 auto n = parseNumber(*v, 0, 100);
                 if (!n || (*n != 100 && *n != 50 && *n != 25 && *n != 0))
-                    r.error = "--brightness wants 100, 50, 25 or 0, not " + *v;
+                    r.error = "--brightness wants 100, 50, 25 or 0, not " + shown(*v);
                 else o.brightness = static_cast<int>(*n);
             }
         } else if (a == "--resume-mix") {
             if (auto v = need(i, a)) {
                 if (*v == "on" || *v == "off") o.resumeMix = *v == "on";
-                else r.error = "--resume-mix wants on or off, not " + *v;
+                else r.error = "--resume-mix wants on or off, not " + shown(*v);
             }
         } else if (a == "--update-url") {
             if (auto v = need(i, a)) {
-                if (v->rfind("https://", 0) != 0 || v->size() <= 8) r.error = "--update-url wants an https:// address, not " + *v;
+                if (v->rfind("https://", 0) != 0 || v->size() <= 8) r.error = "--update-url wants an https:// address, not " + shown(*v);
                 else o.updateUrl = *v;
             }
         } else if (a == "--review-page" || a == "--other-page") {
             if (auto v = need(i, a)) {
-                if (v->rfind("https://", 0) != 0 || v->size() <= 8) r.error = a + " wants an https:// address, not " + *v;
+                if (v->rfind("https://", 0) != 0 || v->size() <= 8) r.error = a + " wants an https:// address, not " + shown(*v);
                 else (a == "--review-page" ? o.reviewPage : o.otherPage) = *v;
             }
         } else if (a == "--input") {
@@ -157,7 +169,7 @@ ParseResult parse(int argc, const char* const* argv) {
         } else if (a == "--stats") {
             o.stats = true;
         } else {
-            r.error = "unknown option " + a;
+            r.error = "unknown option " + shown(a);
         }
     }
     if (r.error.empty() && !o.input.empty() && o.screenshot.empty()) r.error = "--input needs --screenshot";

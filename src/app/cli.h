@@ -38,6 +38,10 @@ std::string usage();
 constexpr int kMaxSide = 8192;
 // "WxH" with both parts from 1 to kMaxSide.
 std::optional<std::pair<int, int>> parseSize(const std::string& s);
+// A value as an error message shows it: long ones are cut (a script may pass anything).
+std::string shown(const std::string& value);
+// The line for a --lang code the app has no texts for.
+std::string unknownLanguageNotice(const std::string& code);
 // True when `s` has the shape of a size ("0x0", "20000x10"), whether or not it is one.
 bool looksLikeSize(const std::string& s);
 

@@ -109,8 +109,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!o.language.empty() && !SolutionMain::minStrLanAry.count(o.language))
-        std::fprintf(stderr, "lullora: no UI language \"%s\" (ko, en, it, zh, ar, ja, es, fr): using en\n",
-                     o.language.c_str());
+        std::fprintf(stderr, "lullora: %s\n", app::unknownLanguageNotice(o.language).c_str());
 
     DeviceFacts facts;
     facts.osDescription = o.device.empty() ? platform::osDescription() : o.device;

@@ -85,4 +85,25 @@ TEST(Cli, BadInputIsReportedNotGuessed) {
     for (auto& c : cases) EXPECT_EQ(run(c.args).error, c.error);
 }
 
+// A script may pass anything: what a message echoes is cut, whole characters kept, and says
+// how long the value was.
+TEST(Cli, EchoedValuesAreCut) {
+    const std::string huge(100 * 1024, 'x');
+    std::string accents = "a";
+    for (int i = 0; i < 30; ++i) accents += "\xc3\xa9";  // then 60 bytes of two-byte characters
+    const std::string lang = app::unknownLanguageNotice(huge);
+    EXPECT_LT(lang.size(), 160u) << lang.substr(0, 200);
+    EXPECT_NE(lang.find("(102400 bytes)"), std::string::npos) << lang.substr(0, 200);
+    EXPECT_EQ(app::unknownLanguageNotice("xx"), "no UI language \"xx\" (ko, en, it, zh, ar, ja, es, fr): using en");
+    for (const char* flag : {"--frames", "--screen", "--brightness", "--resume-mix", "--update-url", "--wind-down"}) {
+        const std::string e = run({flag, huge.c_str()}).error;
+        EXPECT_LT(e.size(), 160u) << flag;
+        EXPECT_NE(e.find("... (102400 bytes)"), std::string::npos) << flag;
+    }
+    EXPECT_LT(run({("--" + huge).c_str()}).error.size(), 160u);
+    const std::string cut = app::shown(accents);
+    EXPECT_EQ(cut.substr(0, cut.find("...")), accents.substr(0, 39)) << "cut between two characters";
+    EXPECT_EQ(app::shown(std::string(40, 'y')), std::string(40, 'y')) << "a short value is shown whole";
+}
+
 }  // namespace
