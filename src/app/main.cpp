@@ -8,9 +8,11 @@
 
 #include "SolutionMain.h"
 #include "app/cli.h"
+#include "app/local_stores.h"
 #include "app/player_commands.h"
 #include "app/player_keys.h"
 #include "app/run_desktop.h"
+#include "app/stats_report.h"
 #include "platform/device.h"
 #include "platform/headless/host.h"
 #include "quorvel/container/content/brightnessControl.h"
@@ -62,9 +64,16 @@ int screenshot(const app::Options& o, DeviceFacts facts) {
         }
     }
     const int w = o.screen ? o.screen->first : 540, h = o.screen ? o.screen->second : 960;
-    platform::headless::Host host({o.packageDir, w, h, o.seed ? o.seed : 1, nullptr});
+    // The stores of --data-dir, as in a window; without it they are kept in memory.
+    app::LocalStores stores(o.dataDir, false);
+    platform::headless::Host host({o.packageDir, w, h, o.seed ? o.seed : 1, stores.provider()});
     SolutionMain::FsolutionMain(facts, host.stage());
     app::PlayerKeys keys;
+    std::unique_ptr<app::stats::Reporter> report;
+    if (o.stats)
+        report = std::make_unique<app::stats::Reporter>(
+            host.stage(), app::stats::Picture{[&host](scene::Point p) { return host.toPixels(p); },
+                                              [&host] { return host.pixelSize(); }});
     host.runTicks(std::max(1, o.frames));
     if (!app::player::get()) {
         // The loader has said why; a blank picture would pass for a result.
@@ -72,8 +81,11 @@ int screenshot(const app::Options& o, DeviceFacts facts) {
         SolutionMain::Fshutdown();
         return 1;
     }
-    // The script runs once the scene is up, in stage units.
+    // The script runs once the scene is up; its points are the picture's pixels.
     host.run(steps);
+    // The picture's controls and state, as the screenshot shows them.
+    if (report) report->report();
+    report.reset();
     const bool written = host.screenshot(o.screenshot);
     SolutionMain::Fshutdown();
     if (!written) {

@@ -49,6 +49,7 @@ PlayerState state() {
         }
     }
     s.loaded = s.track > 0 && p->answeredTrack == s.track;
+    s.loadFailed = s.loaded && !p->snd;
     if (p->snd && s.loaded) s.lengthMs = p->snd->lengthMs();
     if (p->sh) s.positionMs = p->sh->positionMs();
     if (!s.playing) s.positionMs = p->position;

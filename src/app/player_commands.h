@@ -18,6 +18,7 @@ struct PlayerState {
     int track = 0;              // the playing track's number (1 to 12), 0 before the first
     std::string title;          // the track's title, without its number
     bool loaded = false;        // the track's load has been answered (it loaded or failed)
+    bool loadFailed = false;    // ... and it failed: there is no sound to play
     double lengthMs = 0;        // the loaded track's length (0 until it has loaded)
     double positionMs = 0;
     std::string roopMode;       // "all_roop", "one_roop", "random"

@@ -5,9 +5,11 @@
 #include <functional>
 #include <memory>
 
+#include "app/local_stores.h"
 #include "app/media_link.h"
 #include "app/player_commands.h"
 #include "app/player_keys.h"
+#include "app/stats_report.h"
 #include "platform/data_dir.h"
 #include "platform/desktop/mpris_session.h"
 #include "platform/desktop/window_host.h"
@@ -24,92 +26,6 @@
 
 namespace app {
 
-namespace {
-
-// A window point where a press reaches `e`: of the points of its bounds that hit it and lie
-// inside the window, the one nearest its middle (the middle when there is none).
-scene::Point pressPoint(platform::desktop::WindowHost& host, scene::Element& e) {
-    scene::Rect b = e.bounds();
-    scene::Point mid{b.x + b.w / 2, b.y + b.h / 2}, best = mid;
-    const auto [ww, wh] = host.windowSize();
-    double bestD = 1e18;
-    for (int i = 1; i < 16; ++i)
-        for (int j = 1; j < 16; ++j) {
-            scene::Point p{b.x + b.w * i / 16, b.y + b.h * j / 16};
-            scene::Point w = host.stageToWindow(p);
-            if (w.x < 0 || w.y < 0 || w.x >= ww || w.y >= wh) continue;
-            scene::Element* t = host.stage().hitTarget(p);
-            const double d = (p.x - mid.x) * (p.x - mid.x) + (p.y - mid.y) * (p.y - mid.y);
-            if (t && e.contains(t) && d < bestD) bestD = d, best = p;
-        }
-    return host.stageToWindow(best);
-}
-
-// The window position of every shown element that takes a press, once.
-void printControls(platform::desktop::WindowHost& host, scene::Element& root) {
-    std::function<void(scene::Element&, const std::string&)> walk = [&](scene::Element& e, const std::string& path) {
-        if (!e.visible()) return;
-        if (e.hasListeners(scene::ev::press) || e.hasListeners(scene::ev::click)) {
-            scene::Point c = pressPoint(host, e);
-            std::printf("lullora: control %s at %.0f %.0f (%s)\n", e.name().empty() ? "-" : e.name().c_str(), c.x,
-                        c.y, path.c_str());
-        }
-        for (auto& child : e.children()) walk(*child, path.empty() ? child->name() : path + "/" + child->name());
-    };
-    walk(root, "");
-    std::fflush(stdout);
-}
-
-// With --stats: once the scene is up, where the controls are in the window; once a
-// second the music's state, the effects and the volumes, for people and scripts that
-// check the running app.
-std::unique_ptr<platform::Timer> statsReport(platform::desktop::WindowHost& host) {
-    auto t = std::make_unique<platform::Timer>(1000, 0);
-    t->onTick = [&host] {
-        auto* holder = player::holder();
-        PlayerState s = player::state();
-        if (!s.ready || !holder) return;
-        static bool placed = false;
-        static int reports = 0;
-        // Once the volume controls exist (after the first track loads), or after three
-        // reports when no track can load.
-        if (!placed && (holder->treeVolObj || ++reports > 3)) {
-            placed = true;
-            printControls(host, *holder->content);
-            // The nature sounds' places and the effect-volume controls, by path.
-            for (const char* path : {"ground_mc/fire_mc", "ground_mc/footPrint_mc", "ground_mc/river_mc/river_btn",
-                                     "vol_con_btn", "vol_con_set_mc/vol_close_btn", "vol_con_set_mc/fire_btn",
-                                     "vol_con_set_mc/fire_bar_mc/circle_mc"}) {
-                scene::Element* e = holder->content->find(path);
-                if (!e) continue;
-                scene::Point c = pressPoint(host, *e);
-                std::printf("lullora: control %s at %.0f %.0f\n", path, c.x, c.y);
-            }
-        }
-        auto* player = holder->playMusicEffectSndObj.get();
-        for (const std::string& e : player->effectAry) {
-            auto& f = player->effect(e);
-            std::printf("lullora: effect %s %s %s volume %.2f\n", e.c_str(), f.State ? "on" : "off",
-                        f.sh && f.sh->playing() ? "playing" : "silent", f.Vol);
-        }
-        std::string title = "-";
-        if (scene::Element* e = holder->content->find("title_mc/title_mc_/title_txt"); e && e->asText())
-            title = e->asText()->text();
-        std::printf("lullora: music \"%s\" at %.0f ms %s %s volume %.2f |", title.c_str(), s.positionMs,
-                    s.playing ? "playing" : "stopped", s.roopMode.c_str(), s.musicVol);
-        for (auto& fx : s.effects) std::printf(" %s %s %.2f", fx.name.c_str(), fx.on ? "on" : "off", fx.volume);
-        std::printf("\n");
-        if (scene::Element* t = holder->content->find("timer_mc"); t && t->visible())
-            if (scene::Element* m = t->child("min_txt"); m && m->asText())
-                std::printf("lullora: sleep timer %s\n", m->asText()->text().c_str());
-        std::fflush(stdout);
-    };
-    t->start();
-    return t;
-}
-
-}  // namespace
-
 int runDesktop(const Options& o, DeviceFacts facts) {
     platform::desktop::WindowOptions w;
     w.packageDir = o.packageDir;
@@ -122,16 +38,7 @@ int runDesktop(const Options& o, DeviceFacts facts) {
     // Window tests fast-forward the timers (a sleep countdown in seconds).
     if (const char* rate = std::getenv("LULLORA_TIMER_RATE")) w.timerRate = std::atof(rate);
     // The local stores: one database in the user's data directory.
-    std::filesystem::path dir = o.dataDir.empty() ? platform::defaultDataDir() : std::filesystem::path(o.dataDir);
-    if (!o.dataDir.empty()) platform::makePrivateDir(dir);
-    std::unique_ptr<platform::SqliteStoreProvider> stores;
-    if (!dir.empty()) {
-        stores = std::make_unique<platform::SqliteStoreProvider>(dir / platform::kStoresFileName);
-        platform::setStores(stores.get());
-    }
-    struct ResetStores {
-        ~ResetStores() { platform::setStores(nullptr); }
-    } reset;
+    LocalStores stores(o.dataDir, true);
     platform::desktop::WindowHost host(w);
     if (!host.open()) return 1;
     if (!o.screen && o.windowed) {
@@ -157,8 +64,11 @@ int runDesktop(const Options& o, DeviceFacts facts) {
             media->publish(mediaState(player::state(), artUrl));
         });
     }
-    std::unique_ptr<platform::Timer> report;
-    if (o.stats) report = statsReport(host);
+    std::unique_ptr<stats::Reporter> report;
+    if (o.stats)
+        report = std::make_unique<stats::Reporter>(
+            host.stage(), stats::Picture{[&host](scene::Point p) { return host.stageToWindow(p); },
+                                         [&host] { return host.windowSize(); }});
     const int status = host.run();
     report.reset();
     SolutionMain::Fshutdown();
@@ -167,8 +77,7 @@ int runDesktop(const Options& o, DeviceFacts facts) {
     // the window, silence the sound, close the stores and end the process here.
     host.leave();
     media.reset();
-    platform::setStores(nullptr);
-    stores.reset();
+    stores.close();
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(status);

@@ -40,6 +40,9 @@ done
 run --package "$package" --lang xx --screenshot "$work/xx.png"
 (( rc == 0 )) || fail "--lang xx: status $rc"
 [[ "$out" == *'no UI language "xx"'*"using en"* ]] || fail "--lang xx: $out"
+long=$(head -c 102400 /dev/zero | tr '\0' q)  # a value no language has, 100 KB long: cut in the line
+run --package "$package" --lang "$long" --screenshot "$work/long.png"
+(( rc == 0 && ${#out} < 200 )) || fail "--lang of 100 KB: status $rc, ${#out} characters said"
 run --package "$package" --lang en --screenshot "$work/en.png"
 "$pngdiff" "$work/xx.png" "$work/en.png" 0 0 || fail "--lang xx does not look like en"
 
@@ -49,7 +52,7 @@ printf 'key l\nwait 2\n' >"$work/keys.txt"
 run --package "$package" --screenshot "$work/key.png" --input "$work/keys.txt"
 (( rc == 0 )) || fail "--input: $out"
 if "$pngdiff" "$work/key.png" "$work/en.png" 0 0 >/dev/null 2>&1; then fail "--input changed nothing"; fi
-printf 'press 384 722\nrelease 384 722\nwait 2\n' >"$work/press.txt"
+printf 'press 432 812\nrelease 432 812\nwait 2\n' >"$work/press.txt"  # pixels of the 540x960 picture
 run --package "$package" --screenshot "$work/press.png" --input "$work/press.txt" --frames 1
 (( rc == 0 )) || fail "--input press: $out"
 "$pngdiff" "$work/press.png" "$work/key.png" 0 0 || fail "L and a press on the loop button differ"
@@ -57,6 +60,42 @@ printf 'press 10\n' >"$work/bad.txt"
 run --package "$package" --screenshot "$work/bad.png" --input "$work/bad.txt"
 (( rc == 2 )) && [[ "$out" == *"press wants X Y"* ]] || fail "a bad script: $rc $out"
 echo "input scripts: L and a press on the loop button give the same picture"
+
+# --stats with a screenshot: the picture's controls and state after the script. A script
+# written from its places presses those controls: the fire's place switches the fire on.
+report() { grep "$1" <<<"$out" | tail -1; }
+place() { report "^lullora: control $1 at" | awk '{print $5, $6}'; }
+run --package "$package" --screenshot "$work/s.png" --frames 30 --stats
+(( rc == 0 )) || fail "--stats with a screenshot: $out"
+for c in help_btn moon_mc fire_mc river_btn home_btn; do [[ -n "$(place $c)" ]] || fail "no place of $c: $out"; done
+read -r hx hy <<<"$(place help_btn)"
+(( hx >= 28 && hx <= 52 && hy >= 38 && hy <= 62 )) || fail "the help button is placed at $hx $hy, off its face (near 40 50)"
+read -r fx fy <<<"$(place fire_mc)"
+printf 'press %s %s\nrelease %s %s\nwait 2\n' "$fx" "$fy" "$fx" "$fy" >"$work/fire.txt"
+run --package "$package" --screenshot "$work/fire.png" --frames 30 --input "$work/fire.txt" --stats
+[[ "$(report '^lullora: music')" == *"| fire on "*"footPrint off "*"river off "* ]] ||
+    fail "a press at the fire's place ($fx $fy) did not switch the fire alone on: $(report '^lullora: music')"
+echo "--stats with a screenshot: the fire's place ($fx $fy) pressed by a script switches the fire on"
+
+# The stores of --data-dir in a screenshot, as in a window: the volume a key lowered is there
+# at the next run. A stored volume out of range reads the same in both lines of the report.
+printf 'key down\nwait 2\n' >"$work/down.txt"
+run --package "$package" --screenshot "$work/d1.png" --data-dir "$work/shot-data" --input "$work/down.txt" --stats
+[[ "$(report '^lullora: music')" == *" volume 0.90 |"* ]] || fail "Down did not lower the volume: $out"
+[[ -s "$work/shot-data/stores.db" ]] || fail "the screenshot kept no stores in --data-dir"
+sqlite3 "$work/shot-data/stores.db" "INSERT OR REPLACE INTO store_values VALUES(CAST('rerede_RewardData_075' AS BLOB),
+    CAST('fireVol' AS BLOB), 1, x'0000000000001440')"  # 5.0, more than the loudest
+run --package "$package" --screenshot "$work/d2.png" --data-dir "$work/shot-data" --stats
+[[ "$(report '^lullora: music')" == *" volume 0.90 |"* ]] || fail "the screenshot did not read --data-dir: $out"
+[[ "$(report '^lullora: effect fire')" == *" volume 2.00" && "$(report '^lullora: music')" == *"| fire off 2.00 "* ]] ||
+    fail "a stored fire volume of 5 is reported two ways: $(report '^lullora: effect fire') / $(report '^lullora: music')"
+echo "--data-dir with a screenshot: the stored volume 0.90 read back; a stored 5.00 reads 2.00 in both lines"
+
+# Without any track the music is not reported as playing.
+mkdir "$work/no-music" && ln -s "$package/main" "$work/no-music/main"
+run --package "$work/no-music" --screenshot "$work/n.png" --frames 60 --stats
+[[ "$(report '^lullora: music')" == *" ms stopped "* ]] || fail "no track, but: $(report '^lullora: music')"
+echo "no track: $(report '^lullora: music')"
 
 # Escape in a window: from the key to the end of the process.
 source "$(dirname "$0")/xvfb.sh"

@@ -1,10 +1,13 @@
-// contactsheet PACKAGE OUT.png [--lang CODE]: one column per screen shape (every aspect
+// contactsheet PACKAGE OUT.png [--lang CODE] ...: one column per screen shape (every aspect
 // class and the tablet), one row per state: locked (the banner's room is marked), unlocked,
 // and with the help, volume, letter and reward popups opened as a finger opens them; at a
 // brightness of 100 % unless --brightness says 50, 25 or 0.
 #include <cairo.h>
 
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -141,11 +144,32 @@ void shoot(const std::string& package, const std::string& lang, const Shape& sh,
     platform::setAds(nullptr);
 }
 
+// "a, b, c" of the labels, for a message.
+template <class List>
+std::string labels(const List& list) {
+    std::string out;
+    for (const auto& item : list) out += (out.empty() ? "\"" : ", \"") + std::string(item.label) + "\"";
+    return out;
+}
+
+bool wholeNumber(const std::string& s, long lo, long hi, long& out) {
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(s.c_str(), &end, 10);
+    if (s.empty() || *end || errno || v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
+
+const char* const kUsage =
+    "usage: contactsheet PACKAGE OUT.png [--lang CODE] [--rows N] [--from STATE] [--shapes A,B] [--zoom F] "
+    "[--brightness PERCENT]\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: contactsheet PACKAGE OUT.png [--lang CODE] [--rows N] [--from STATE] [--shapes A,B] [--zoom F] [--brightness PERCENT]\n");
+        std::fprintf(stderr, "%s", kUsage);
         return 2;
     }
     const std::string package = argv[1], out = argv[2];
@@ -153,20 +177,53 @@ int main(int argc, char** argv) {
     size_t rows = states().size();
     double zoom = 1;
     std::string only, from;
-    for (int i = 3; i + 1 < argc; i += 2) {
+    // Every flag and value is checked: a wrong one is refused, not taken for "all".
+    auto refuse = [](const std::string& why) {
+        std::fprintf(stderr, "contactsheet: %s\n%s", why.c_str(), kUsage);
+        return 2;
+    };
+    for (int i = 3; i < argc; i += 2) {
         const std::string a = argv[i];
-        if (a == "--lang") lang = argv[i + 1];
-        if (a == "--rows") rows = std::min(rows, static_cast<size_t>(std::atoi(argv[i + 1])));
-        if (a == "--zoom") zoom = std::atof(argv[i + 1]);
-        if (a == "--shapes") only = "," + std::string(argv[i + 1]) + ",";
-        if (a == "--from") from = argv[i + 1];
-        if (a == "--brightness") {
-            const int level = std::atoi(argv[i + 1]);
-            if (!quorvel::container::content::brightnessControl::isLevel(level)) {
-                std::fprintf(stderr, "contactsheet: --brightness wants 100, 50, 25 or 0\n");
-                return 2;
+        if (a != "--lang" && a != "--rows" && a != "--zoom" && a != "--shapes" && a != "--from" && a != "--brightness")
+            return refuse("unknown option " + a.substr(0, 40));
+        if (i + 1 >= argc) return refuse(a + " needs a value");
+        const std::string v = argv[i + 1];
+        const std::string shown = v.size() > 40 ? v.substr(0, 40) + "..." : v;
+        if (a == "--lang") {
+            if (!SolutionMain::minStrLanAry.count(v))
+                return refuse("--lang wants one of ko, en, it, zh, ar, ja, es, fr, not " + shown);
+            lang = v;
+        } else if (a == "--rows") {
+            long n = 0;
+            if (!wholeNumber(v, 1, static_cast<long>(states().size()), n))
+                return refuse("--rows wants a whole number from 1 to " + std::to_string(states().size()) + ", not " + shown);
+            rows = static_cast<size_t>(n);
+        } else if (a == "--zoom") {
+            char* end = nullptr;
+            zoom = std::strtod(v.c_str(), &end);
+            if (v.empty() || *end || !std::isfinite(zoom) || zoom < 0.25 || zoom > 8)
+                return refuse("--zoom wants a number from 0.25 to 8, not " + shown);
+        } else if (a == "--shapes") {
+            only = "," + v + ",";
+            std::string rest = v + ",";
+            for (size_t at = 0, comma; (comma = rest.find(',', at)) != std::string::npos; at = comma + 1) {
+                const std::string one = rest.substr(at, comma - at);
+                bool known = false;
+                for (const Shape& sh : kShapes) known = known || one == sh.label;
+                if (!known)
+                    return refuse("--shapes wants shapes among " + labels(kShapes) + ", not \"" + one.substr(0, 40) + "\"");
             }
-            quorvel::container::content::brightnessControl::brightnessGiven = level;
+        } else if (a == "--from") {
+            bool known = false;
+            for (const State& st : states()) known = known || v == st.label;
+            if (!known) return refuse("--from wants a state among " + labels(states()) + ", not \"" + shown + "\"");
+            from = v;
+        } else if (a == "--brightness") {
+            long level = -1;
+            if (!wholeNumber(v, 0, 100, level) ||
+                !quorvel::container::content::brightnessControl::isLevel(static_cast<int>(level)))
+                return refuse("--brightness wants 100, 50, 25 or 0, not " + shown);
+            quorvel::container::content::brightnessControl::brightnessGiven = static_cast<int>(level);
         }
     }
     std::vector<Shape> shapes;
@@ -177,8 +234,7 @@ int main(int argc, char** argv) {
         shapes.push_back(s);
     }
     size_t first = 0;
-    while (!from.empty() && first < states().size() && states()[first].label != from) ++first;
-    if (first >= states().size()) first = 0;
+    while (!from.empty() && states()[first].label != from) ++first;
     const int gap = 8, label = 18;
     int width = gap, height = 0;
     for (const Shape& s : shapes) {

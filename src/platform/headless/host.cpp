@@ -109,12 +109,25 @@ void Host::key(int code, bool repeat) {
     if (!app_.wakeOnInput(code)) app_.keyDown(code, repeat);
 }
 
+scene::Point Host::toPixels(scene::Point p) const {
+    const auto& v = compositor_.view();
+    return {p.x * v.scale + v.offsetX, p.y * v.scale + v.offsetY};
+}
+
+scene::Point Host::fromPixels(scene::Point p) const {
+    const auto& v = compositor_.view();
+    return {(p.x - v.offsetX) / v.scale, (p.y - v.offsetY) / v.scale};
+}
+
+std::pair<int, int> Host::pixelSize() const { return {compositor_.view().width, compositor_.view().height}; }
+
 void Host::run(const std::vector<PointerStep>& script) {
     for (auto& s : script) {
+        const scene::Point p = fromPixels({s.x, s.y});
         switch (s.kind) {
-            case PointerStep::Press: press(s.x, s.y); break;
-            case PointerStep::Move: move(s.x, s.y); break;
-            case PointerStep::Release: release(s.x, s.y); break;
+            case PointerStep::Press: press(p.x, p.y); break;
+            case PointerStep::Move: move(p.x, p.y); break;
+            case PointerStep::Release: release(p.x, p.y); break;
             case PointerStep::Wait: runTicks(s.ticks); break;
             case PointerStep::Key: key(s.code); break;
         }

@@ -29,7 +29,7 @@ struct HostOptions {
     StoreProvider* stores = nullptr;  // nullptr: memory-only stores
 };
 
-// One step of a pointer script, in stage units.
+// One step of a pointer script; Host::run takes its points in pixels of the frames written.
 struct PointerStep {
     enum Kind { Press, Move, Release, Wait, Key } kind = Wait;
     double x = 0, y = 0;
@@ -73,7 +73,12 @@ public:
     void release(double x, double y);
     // A key press, delivered as the window delivers it.
     void key(int code, bool repeat = false);
+    // Runs a script whose points are pixels of the frames written (as a window's points are).
     void run(const std::vector<PointerStep>& script);
+    // Stage units <-> pixels of the frames written.
+    scene::Point toPixels(scene::Point stagePoint) const;
+    scene::Point fromPixels(scene::Point pixel) const;
+    std::pair<int, int> pixelSize() const;
 
     // Renders the present frame and writes it.
     bool screenshot(const std::string& path);
