@@ -10,6 +10,8 @@ namespace platform {
 class MainQueue {
 public:
     void post(std::function<void()> fn);
+    // Called after every post, on the posting thread: the main loop's way to wake up.
+    void setWake(std::function<void()> wake);
     // Runs what was posted before this call; work posted meanwhile waits for the next.
     void drain();
     bool empty() const;
@@ -17,6 +19,7 @@ public:
 private:
     mutable std::mutex m_;
     std::vector<std::function<void()>> q_;
+    std::function<void()> wake_;
 };
 
 MainQueue& mainQueue();

@@ -48,8 +48,18 @@ int key::fromName(const std::string& name) {
 }
 
 void MainQueue::post(std::function<void()> fn) {
+    std::function<void()> wake;
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        q_.push_back(std::move(fn));
+        wake = wake_;
+    }
+    if (wake) wake();
+}
+
+void MainQueue::setWake(std::function<void()> wake) {
     std::lock_guard<std::mutex> lock(m_);
-    q_.push_back(std::move(fn));
+    wake_ = std::move(wake);
 }
 
 void MainQueue::drain() {

@@ -47,6 +47,12 @@ void TimerService::remove(Timer* t) { timers_.erase(std::remove(timers_.begin(),
 
 int TimerService::activeCount() const { return static_cast<int>(timers_.size()); }
 
+double TimerService::nextDueMs() const {
+    double due = std::numeric_limits<double>::infinity();
+    for (const Timer* t : timers_) due = std::min(due, t->due_);
+    return due;
+}
+
 void TimerService::runDue() {
     const double now = clock_.nowMs();
     // One tick at a time, earliest first, re-reading the list after every handler:

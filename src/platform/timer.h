@@ -48,6 +48,8 @@ public:
     void runDue();
     const Clock& clock() const { return clock_; }
     int activeCount() const;
+    // When the earliest running timer is due, by the clock (infinity when none runs).
+    double nextDueMs() const;
 
 private:
     friend class Timer;

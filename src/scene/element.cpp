@@ -387,17 +387,17 @@ void Element::dispatch(const std::string& type) {
 
 // --- ticks
 
-void Element::addTick(ListenerKey key, TickHandler h) {
+void Element::addTick(ListenerKey key, TickHandler h, TickUse use) {
     for (auto& t : ticks_)
         if (t.key == key) return;
-    ticks_.push_back({key, std::make_shared<TickHandler>(std::move(h))});
+    ticks_.push_back({key, std::make_shared<TickHandler>(std::move(h)), use});
     if (!registeredTicker_) {
         registeredTicker_ = true;
         tickers().push_back(this);
     }
 }
 
-void Element::runAllTicks() {
+void Element::runAllTicks(bool drawing) {
     std::vector<ElementPtr> snapshot;
     snapshot.reserve(tickers().size());
     for (Element* e : tickers())
@@ -413,10 +413,18 @@ void Element::runAllTicks() {
         }
         ticks.assign(e->ticks_.begin(), e->ticks_.end());
         for (auto& t : ticks) {
+            if (!drawing && t.use == TickUse::drawing) continue;
             if (!e->hasTick(t.key)) continue;
             (*t.fn)();
         }
     }
+}
+
+bool Element::anyTimedTick() {
+    for (Element* e : tickers())
+        for (auto& t : e->ticks_)
+            if (t.use == TickUse::timed) return true;
+    return false;
 }
 
 void Element::removeTick(ListenerKey key) {

@@ -146,12 +146,19 @@ public:
     void dispatch(const std::string& type);
 
     // --- per-tick handlers (30 a second, run by the stage)
-    void addTick(ListenerKey key, TickHandler h);
+    // What a handler is for: one that only changes what is drawn (a flake's fall, a button's
+    // bounce) may stand still while nothing can be seen; the others (a fade of the sound, a
+    // countdown, a re-arm count) run on every tick.
+    enum class TickUse { timed, drawing };
+    void addTick(ListenerKey key, TickHandler h, TickUse use = TickUse::timed);
     void removeTick(ListenerKey key);
     bool hasTick(ListenerKey key) const;
     bool hasTick() const { return !ticks_.empty(); }
-    // Runs every tick handler of every element once (the stage calls this each tick).
-    static void runAllTicks();
+    // Runs every tick handler of every element once (the stage calls this each tick);
+    // without `drawing`, only the timed ones.
+    static void runAllTicks(bool drawing = true);
+    // Some element has a timed handler.
+    static bool anyTimedTick();
 
     // --- change tracking for the compositor
     std::uint64_t revision() const { return rev_; }
@@ -214,6 +221,7 @@ private:
     struct Tick {
         ListenerKey key;
         std::shared_ptr<TickHandler> fn;
+        TickUse use = TickUse::timed;
     };
     std::vector<Tick> ticks_;
 

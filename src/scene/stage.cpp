@@ -56,13 +56,13 @@ Stage::Stage(double width, double height)
 
 Stage::~Stage() { root_->stage_ = nullptr; }
 
-void Stage::tick() {
+void Stage::tick(bool drawing) {
     ++ticks_;
     // One count for every stage of the process: "born this tick" must not depend on
     // which stage's clock a clip was made under.
     const std::uint64_t now = ++Clip::s_tick;
-    Element::runAllTicks();
-    Clip::advanceChildren(*root_, now);
+    Element::runAllTicks(drawing);
+    if (drawing) Clip::advanceChildren(*root_, now);
 }
 
 Element* Stage::hitTarget(Point p) const {

@@ -3,7 +3,8 @@
 //
 // tick(): per-element tick handlers run first (every element that has one, on the
 // stage or not), then every playing clip on the stage advances a frame, parents
-// before children; frame actions run as their clips arrive.
+// before children; frame actions run as their clips arrive. While nothing can be seen
+// only the timed handlers run (Element::TickUse).
 //
 // Pointer input (stage units): the target is the innermost mouse-enabled element
 // under the pointer by shape; events bubble from it to its ancestors and the stage
@@ -31,7 +32,9 @@ public:
     void setShown(Rect r) { shown_ = r; }
     Rect shown() const { return shown_; }
 
-    void tick();
+    // Without `drawing` (nothing can be seen) only the timed tick handlers run and no clip
+    // advances: what only draws stands still.
+    void tick(bool drawing = true);
     std::uint64_t ticks() const { return ticks_; }
     static constexpr int kTicksPerSecond = 30;
 

@@ -17,7 +17,9 @@ namespace platform::desktop {
 
 namespace {
 constexpr double kFrameMs = 1000.0 / scene::Stage::kTicksPerSecond;
-constexpr int kUnseenBatch = 6;  // frames run at one wake-up while the window is unseen
+// Unseen with nothing timed to tick, the loop sleeps until a timer is due, work is posted or
+// an event comes, and at most this long (the media session's calls are read when it wakes).
+constexpr double kUnseenIdleMs = 250;
 constexpr double kPowerAskMs = 2000;  // how often the X server is asked whether the display is on
 
 // SDL's key codes onto the platform's.
@@ -107,6 +109,7 @@ WindowHost::WindowHost(WindowOptions o)
 }
 
 WindowHost::~WindowHost() {
+    mainQueue().setWake(nullptr);
     services_.reset();
     if (window_) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -157,6 +160,14 @@ bool WindowHost::open() {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, 120, 200);
+    // Work posted from other threads (a sound's end, an answer) wakes a sleeping loop.
+    if (const Uint32 wake = SDL_RegisterEvents(1); wake != static_cast<Uint32>(-1))
+        mainQueue().setWake([wake, pending = wakePending_] {
+            if (pending->exchange(true)) return;
+            SDL_Event e{};
+            e.type = wake;
+            SDL_PushEvent(&e);
+        });
     sight_ = std::make_unique<X11Sight>(window_);
     setUnseen(kScreenSaver, sight_->screenSaverOn());
     resize();
@@ -262,7 +273,9 @@ void WindowHost::handleEvents(double waitMs) {
                 if (auto c = sight_ ? sight_->change(e) : std::nullopt)
                     setUnseen(c->reason == X11Sight::Reason::covered ? kCovered : kScreenSaver, c->on);
                 break;
-            default: break;  // touch arrives as mouse events too
+            default:
+                if (e.type >= SDL_USEREVENT) wakePending_->store(false);  // work was posted
+                break;  // touch arrives as mouse events too
         }
         got = SDL_PollEvent(&e) != 0;
     }
@@ -345,7 +358,8 @@ void WindowHost::frame() {
     if (!held) {
         mainQueue().drain();
         timers_.runDue();
-        stage_.tick();
+        if (seen()) stage_.tick();
+        else if (scene::Element::anyTimedTick()) stage_.tick(false);  // what only draws stands still
         ++stats_.frames;
         if (options_.stats && stats_.frames == options_.holdAfterTicks) {
             std::printf("lullora: held at tick %ld\n", stats_.frames);
@@ -415,21 +429,36 @@ void WindowHost::leave() {
     sound_.silence();
 }
 
+// When the loop must run next: the next frame while it is seen or something timed ticks;
+// otherwise the next timer, a look at the display's power, or the idle limit.
+double WindowHost::wakeAt(double nextFrame) const {
+    if (seen() || scene::Element::anyTimedTick()) return nextFrame;
+    const double now = clock_.nowMs();
+    double at = now + kUnseenIdleMs;
+    const double rate = options_.timerRate > 0 ? options_.timerRate : 1;
+    at = std::min(at, now + (timers_.nextDueMs() - timerClock_.nowMs()) / rate);
+    if (sight_ && sight_->knowsDisplayPower()) at = std::min(at, nextPowerAskMs_);
+    return at;
+}
+
 int WindowHost::run() {
     double next = clock_.nowMs();
     while (!quit_ && !app_->exitRequested()) {
-        // Unseen, nothing is drawn: the frames due run together a few times a second, the
-        // same ticks with fewer wake-ups.
-        const double wake = seen() ? next : next + (kUnseenBatch - 1) * kFrameMs;
+        const double wake = wakeAt(next);
         handleEvents(wake - clock_.nowMs());
         if (quit_ || app_->exitRequested()) break;
         const double now = clock_.nowMs();
-        if (now + 0.5 < next) continue;
-        do {
+        if (seen() || scene::Element::anyTimedTick()) {
+            if (now + 0.5 < next) continue;
             frame();
             next += kFrameMs;
-        } while (!seen() && next <= now + 0.5 && !app_->exitRequested());
-        if (now - next > 100) next = now + kFrameMs;  // fell behind: do not run a burst
+            if (now - next > 100) next = now + kFrameMs;  // fell behind: do not run a burst
+        } else {
+            // Nothing ticks: what woke the loop (a timer, posted work, an event) is served.
+            if (now + 0.5 < wake && mainQueue().empty()) continue;
+            frame();
+            next = now + kFrameMs;
+        }
     }
     if (options_.stats) std::printf("lullora: %ld frames, %ld presented\n", stats_.frames, stats_.presented);
     return 0;

@@ -2,6 +2,7 @@
 // The desktop platform: an SDL2 window showing the compositor's image, mouse and touch
 // as one pointer, the keyboard, keep-awake, and the main loop at 30 ticks a second
 // that sleeps between frames and presents only the damaged rectangles.
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -94,6 +95,7 @@ private:
     void blacken();
     void applyKeepAwake();
     void askDisplayPower();
+    double wakeAt(double nextFrame) const;
     scene::Point toStage(int px, int py) const;
 
     WindowOptions options_;
@@ -123,6 +125,7 @@ private:
     unsigned unseen_ = 0;  // Unseen reasons
     std::unique_ptr<X11Sight> sight_;
     double nextPowerAskMs_ = 0;
+    std::shared_ptr<std::atomic<bool>> wakePending_ = std::make_shared<std::atomic<bool>>(false);
     std::function<void()> loopWork_;
     int fullFrames_ = 15;  // frames still presented whole, as drawn (after start and window changes)
     Stats stats_;

@@ -42,7 +42,7 @@ void fade::Ffade(scene::Element* target, double speed, double startAlpha, double
     running_ = true;
     ++g_running;
     // Whoever started the tween owns it; its end or destruction removes the tick.
-    target->addTick(tickKey(), [this] { FfadeEnter(); });
+    target->addTick(tickKey(), [this] { FfadeEnter(); }, scene::Element::TickUse::drawing);
 }
 
 void fade::FremoveEvent() {

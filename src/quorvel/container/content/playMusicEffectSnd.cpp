@@ -117,7 +117,9 @@ void playMusicEffectSnd::unlisten(scene::Element* e, const std::string& type, in
 }
 
 void playMusicEffectSnd::tick(int tag, void (playMusicEffectSnd::*fn)()) {
-    addTick(scene::ListenerKey::of(this, static_cast<unsigned long>(tag)), [this, fn] { (this->*fn)(); });
+    // The buttons' bounces only draw.
+    addTick(scene::ListenerKey::of(this, static_cast<unsigned long>(tag)), [this, fn] { (this->*fn)(); },
+            TickUse::drawing);
 }
 
 void playMusicEffectSnd::untick(int tag) { removeTick(scene::ListenerKey::of(this, static_cast<unsigned long>(tag))); }

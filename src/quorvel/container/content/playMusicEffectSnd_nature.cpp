@@ -231,7 +231,7 @@ void playMusicEffectSnd::FplayEffect(const std::string& e) {
             if (!idle) return;
             idle->setAlpha(idle->alpha() - 0.1);
             if (idle->alpha() <= 0) clip->removeTick(scene::ListenerKey::of(this, kWaveIdleFade));
-        });
+        }, scene::Element::TickUse::drawing);
     }
 
     if (f.Loaded && f.snd) {

@@ -83,7 +83,8 @@ void mainContent::FbgDown(scene::Event& e) {
         moonTimerObj->plus_x += moonTimerObj->timerDis / 5.2;
     }
     if (entering)
-        addTick(scene::ListenerKey::of(this, &mainContent::FkeepControlsHidden), [this] { FkeepControlsHidden(); });
+        addTick(scene::ListenerKey::of(this, &mainContent::FkeepControlsHidden), [this] { FkeepControlsHidden(); },
+                scene::Element::TickUse::drawing);
 }
 
 void mainContent::FbgDownEnter() {

@@ -216,7 +216,7 @@ void mainTotalEvent::FsunsetChangeDown() {
     }
     if (!toSunset) {
         if (scene::Element* s = at(inner, "sunset_shadow_mc"))
-            s->addTick(scene::ListenerKey::of(this, kShadowReturn), [this] { FshadowReturn(); });
+            s->addTick(scene::ListenerKey::of(this, kShadowReturn), [this] { FshadowReturn(); }, scene::Element::TickUse::drawing);
     }
 
     cross(at(ground, "fire_mc/fire_shadow_mc"), !in, S);
@@ -229,7 +229,7 @@ void mainTotalEvent::FsunsetChangeDown() {
         cross(vol, false, 1.8 * S);
     } else {
         cross(vol, true, S);
-        if (vol) vol->addTick(scene::ListenerKey::of(this, kVolReturn), [this] { FvolReturn(); });
+        if (vol) vol->addTick(scene::ListenerKey::of(this, kVolReturn), [this] { FvolReturn(); }, scene::Element::TickUse::drawing);
     }
     cross(at(root, "sunset_sky_mc"), in, toSunset ? 0.9 * S : S);
 

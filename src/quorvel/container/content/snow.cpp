@@ -71,7 +71,7 @@ void snow::Fsnow(std::shared_ptr<scene::Clip> root, const std::string& state) {
     // The press ends off the flake too: its pending action must not wait for another flake.
     snowMc->addListener(scene::ev::releaseOutside, scene::ListenerKey::of(this, kReleaseOutside),
                         [this](scene::Event&) { FsnowUp(); });
-    addTick(scene::ListenerKey::of(this, kFall), [this] { FsnowMotionEnter(); });
+    addTick(scene::ListenerKey::of(this, kFall), [this] { FsnowMotionEnter(); }, TickUse::drawing);
 
     if (drawInt(2) == 0) snowMoveSpeed = -r() * snowMoveSpeedArag / 13;
     else if (drawInt(2) == 1) snowMoveSpeed = r() * snowMoveSpeedArag / 13;
@@ -134,7 +134,7 @@ void snow::Fland(bool vanish) {
         else FlandComplete();
     });
     fadeObject->Ffade(art, -0.1, 1, 0);
-    art->addTick(scene::ListenerKey::of(this, kSquash), [this] { FsquashEnter(); });
+    art->addTick(scene::ListenerKey::of(this, kSquash), [this] { FsquashEnter(); }, scene::Element::TickUse::drawing);
 }
 
 void snow::FsquashEnter() {

@@ -80,7 +80,7 @@ snowMotion::Band snowMotion::fallBand() const {
     return {left, right - left, static_cast<int>(std::lround((right - left) / kWidth))};
 }
 
-void snowMotion::FsnowPlay() { addTick(scene::ListenerKey::of(this, kSpawn), [this] { FsnowEnter(); }); }
+void snowMotion::FsnowPlay() { addTick(scene::ListenerKey::of(this, kSpawn), [this] { FsnowEnter(); }, scene::Element::TickUse::drawing); }
 
 bool snowMotion::snowing() const { return hasTick(scene::ListenerKey::of(this, kSpawn)); }
 
