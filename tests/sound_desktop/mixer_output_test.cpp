@@ -1,6 +1,6 @@
 // What the desktop mixer writes, through SDL's disk audio driver: effects start and stop
 // on short ramps, their volume is a gain with headroom (2 is twice 1 and cannot clip), and
-// compressed loops decoded as they play sound as the whole decoded file would.
+// compressed loops held decoded play the whole decoded file pass after pass.
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 

@@ -133,17 +133,23 @@ bool LoopStream::takeEnd() {
     return true;
 }
 
-std::optional<LoopStream::Measure> LoopStream::measure(const Bytes& bytes, int rate, int channels) {
+std::optional<std::vector<std::int16_t>> LoopStream::decode(const Bytes& bytes, int rate, int channels) {
     auto s = open(bytes, rate, channels, 0, 1);
     if (!s) return std::nullopt;
-    Measure m;
-    std::vector<std::int16_t> block(4096 * static_cast<std::size_t>(channels));
-    const int frames = 4096;
+    std::vector<std::int16_t> out;
+    // The decoder's own count of the pass, at the mixer's rate: one allocation.
+    long fileRate = 0;
+    int fileChannels = 0, enc = 0;
+    if (const off_t n = mpg123_length(s->mh_);
+        n > 0 && mpg123_getformat(s->mh_, &fileRate, &fileChannels, &enc) == MPG123_OK && fileRate > 0)
+        out.reserve(static_cast<std::size_t>(double(n) * rate / fileRate + 4096) * channels);
+    constexpr int kBlock = 4096;
+    std::vector<std::int16_t> block(static_cast<std::size_t>(kBlock) * channels);
     while (!s->ended_) {
-        m.frames += s->fill(block.data(), frames);
-        for (std::int16_t v : block) m.peak = std::max(m.peak, std::abs(int(v)));
+        const int got = s->fill(block.data(), kBlock);
+        out.insert(out.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(got) * channels);
     }
-    return m;
+    return out;
 }
 
 }  // namespace platform::desktop

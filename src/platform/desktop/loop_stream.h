@@ -1,7 +1,6 @@
 #pragma once
-// A compressed sound held in memory and decoded as it plays, pass after pass from a start
-// position, in the mixer's format (signed 16-bit, the device's rate and channels). Opened
-// and freed on the main thread; filled on the audio thread only.
+// A compressed sound decoded pass after pass from a start position, in the mixer's format
+// (signed 16-bit, the device's rate and channels); decode() gives one whole pass.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -16,13 +15,8 @@ class LoopStream {
 public:
     using Bytes = std::shared_ptr<const std::vector<std::uint8_t>>;
 
-    // One whole pass: its length in output frames and its loudest sample (of 32768).
-    struct Measure {
-        std::int64_t frames = 0;
-        int peak = 0;
-    };
-    // Decodes the bytes once; nothing when they are not a sound this decoder reads.
-    static std::optional<Measure> measure(const Bytes& bytes, int rate, int channels);
+    // One whole pass, interleaved; nothing when the bytes are not a sound this decoder reads.
+    static std::optional<std::vector<std::int16_t>> decode(const Bytes& bytes, int rate, int channels);
 
     // `passes` < 1 repeats until the channel stops. Nothing when the bytes do not open.
     static std::unique_ptr<LoopStream> open(Bytes bytes, int rate, int channels, double startMs, int passes);

@@ -27,6 +27,7 @@
 #endif
 
 #include "platform/desktop/desktop_identity.h"
+#include "platform/desktop/held_loop.h"
 #include "platform/desktop/loop_stream.h"
 #include "platform/main_queue.h"
 
@@ -45,7 +46,7 @@ struct Slot {
     std::atomic<float> startAt{-1.0f};  // >= 0: the next block starts from this gain
     float current = 1.0f;               // audio thread only
     float rampTo = 1.0f, step = 0.0f;   // audio thread only: the running ramp
-    std::atomic<LoopStream*> source{nullptr};  // a compressed sound decoded as it plays
+    std::atomic<HeldLoop*> source{nullptr};  // a decoded loop played over the carrier
 };
 std::array<Slot, kChannels> g_slots;
 std::atomic<unsigned> g_musicGeneration{0};
@@ -66,7 +67,7 @@ void postEndOfStream(int channel, unsigned generation);
 void channelGain(int channel, void* stream, int len) {
     if (channel < 0 || channel >= kChannels) return;
     Slot& slot = g_slots[channel];
-    if (LoopStream* source = slot.source.load(std::memory_order_acquire)) {
+    if (HeldLoop* source = slot.source.load(std::memory_order_acquire)) {
         source->fill(static_cast<std::int16_t*>(stream), len / (2 * std::max(1, g_outChannels.load())));
         if (source->takeEnd()) postEndOfStream(channel, slot.generation.load());
     }
@@ -220,16 +221,16 @@ double clampVolume(double v, double hi) { return v < 0 ? 0 : std::min(v, hi); }
 // ----- channels
 
 // What the mixer reads while a channel plays, beyond the sound itself: the tail chunk of a
-// sound played from an offset, or the stream of a compressed one. Freed once the channel
+// sound played from an offset, or the held loop a channel reads. Freed once the channel
 // has halted.
 struct Held {
     Mix_Chunk* tail = nullptr;
-    std::unique_ptr<LoopStream> stream;
+    std::unique_ptr<HeldLoop> stream;
     void free(int channel) {
         if (tail) Mix_FreeChunk(tail);
         tail = nullptr;
         if (!stream) return;
-        LoopStream* mine = stream.get();
+        HeldLoop* mine = stream.get();
         g_slots[channel].source.compare_exchange_strong(mine, nullptr);
         stream.reset();
     }
@@ -444,15 +445,14 @@ private:
     Mix_Music* music_;
 };
 
-// An effect: PCM decoded into memory, or a compressed file kept as it is and decoded by
-// each channel as it plays (a looped nature sound is a few hundred kilobytes instead of
-// several megabytes).
+// An effect: PCM the mixer decoded, or a compressed loop decoded whole at load and held, which
+// each channel plays over the silent carrier: nothing is decoded while it plays.
 class MixerSound::Effect : public Sound {
 public:
     // The gain at volume 1: the whole file, unless it is louder than half of full level.
     Effect(Mix_Chunk* c, float peak) : chunk_(c), headroom_(headroomFor(peak)), lengthMs_(bytesToMs(c->alen)) {}
-    Effect(LoopStream::Bytes bytes, const LoopStream::Measure& m)
-        : bytes_(std::move(bytes)), headroom_(headroomFor(m.peak / 32768.0f)), lengthMs_(framesToMs(m.frames)) {}
+    explicit Effect(HeldLoop::Shared held)
+        : held_(std::move(held)), headroom_(headroomFor(held_->peak / 32768.0f)), lengthMs_(framesToMs(held_->frames())) {}
     ~Effect() override {
         // Channels playing this sound stop before it goes.
         for (int i = 0; i < kChannels; ++i) {
@@ -470,8 +470,9 @@ public:
         Held held;
         Mix_Chunk* play = chunk_;
         int repeats = loops < 1 ? -1 : loops - 1;
-        if (bytes_) {
-            held.stream = LoopStream::open(bytes_, freq, channels, startMs, loops);
+        if (held_) {
+            const auto from = std::llround(std::max(0.0, startMs) / 1000.0 * freq);
+            held.stream = std::make_unique<HeldLoop>(held_, from, loops);
             play = g_carrier;
             repeats = -1;  // the stream decides when the sound ends
         } else {
@@ -484,7 +485,7 @@ public:
             }
         }
         // The channel starts from silence: a free one is primed before it starts.
-        const int free = (play && (!bytes_ || held.stream)) ? freeChannel() : -1;
+        const int free = (play && (!held_ || held.stream)) ? freeChannel() : -1;
         if (free >= 0) {
             g_slots[free].startAt.store(0.0f);
             g_slots[free].target.store(headroom_);
@@ -520,7 +521,7 @@ private:
         return framesToMs(bytes / (channels * 2));
     }
     Mix_Chunk* chunk_ = nullptr;
-    LoopStream::Bytes bytes_;
+    HeldLoop::Shared held_;
     float headroom_;
     double lengthMs_;
 };
@@ -674,7 +675,7 @@ std::shared_ptr<const std::vector<std::uint8_t>> readFile(const std::string& pat
 
 }  // namespace
 
-// Effects are read and measured on a thread of their own: the frame loop runs on while a
+// Effects are read and decoded on a thread of their own: the frame loop runs on while a
 // big file loads. Its answers reach the main loop like any other.
 struct MixerSound::Loader {
     std::mutex m;
@@ -734,8 +735,8 @@ std::shared_ptr<Sound> MixerSound::loadEffectFile(const std::string& path, int f
         return nullptr;
     }
     if (looksCompressed(*bytes))
-        if (auto m = LoopStream::measure(bytes, freq, channels); m && m->frames > 0)
-            sound = std::make_shared<Effect>(bytes, *m);
+        if (auto d = LoopStream::decode(bytes, freq, channels); d && !d->empty())
+            sound = std::make_shared<Effect>(HeldLoop::hold(std::move(*d), channels));
     if (!sound)
         if (Mix_Chunk* c = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1)) {
             // The loudest sample decides how much gain the sound can take without clipping.
@@ -743,11 +744,11 @@ std::shared_ptr<Sound> MixerSound::loadEffectFile(const std::string& path, int f
             auto* s = reinterpret_cast<const Sint16*>(c->abuf);
             for (Uint32 i = 0, n = c->alen / 2; i < n; ++i) peak = std::max(peak, std::abs(int(s[i])));
             sound = std::make_shared<Effect>(c, peak / 32768.0f);
-#if defined(__GLIBC__)
-            // Decoding grew and dropped buffers several times the loop's size; give them back.
-            malloc_trim(0);
-#endif
         }
+#if defined(__GLIBC__)
+    // Decoding grew and dropped buffers several times the loop's size; give them back.
+    if (sound) malloc_trim(0);
+#endif
     if (!sound) std::fprintf(stderr, "lullora: cannot load sound %s: %s\n", path.c_str(), Mix_GetError());
     return sound;
 }

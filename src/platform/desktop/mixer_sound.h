@@ -1,6 +1,6 @@
 #pragma once
 // Sound on the desktop through SDL2_mixer: one streamed music channel, effect channels
-// (PCM from memory, compressed loops decoded as they play) with a clip-limited gain above
+// (PCM held in memory, compressed loops decoded whole at load) with a clip-limited gain above
 // volume 1, and the scene asset's sound clips.
 // Ends arrive on the audio thread and are posted to the main loop.
 #include <functional>
