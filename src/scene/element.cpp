@@ -407,6 +407,7 @@ void Element::runAllTicks(bool drawing) {
         // Handlers may remove themselves or others: those there when the element's turn
         // comes run, each only while it is still there. One tick needs no copy of the list.
         if (e->ticks_.size() == 1) {
+            if (!drawing && e->ticks_.front().use == TickUse::drawing) continue;
             const std::shared_ptr<TickHandler> fn = e->ticks_.front().fn;
             (*fn)();
             continue;

@@ -161,4 +161,38 @@ TEST(Ticks, AnElementDestroyedByAnotherHandlerDoesNotRun) {
     EXPECT_FALSE(b);
 }
 
+// While nothing can be seen the stage runs only the timed handlers, on elements with one
+// handler or several, and no clip advances; drawn again, everything goes on.
+TEST(Ticks, UndrawnTicksRunOnlyTimedHandlersAndNoClipAdvances) {
+    Stage stage;
+    auto lib = Library::create();
+    lib->add(fx::clip("c", 10));
+    auto clip = fx::as<Clip>(lib->instantiate("c"));
+    stage.root().addChild(clip);
+    clip->play();
+    auto lone = Element::create(), both = Element::create(), drawer = Element::create();
+    struct Owner {} owner;
+    int timed = 0, timedToo = 0, drawn = 0, drawnToo = 0;
+    lone->addTick(ListenerKey::of(&owner, 1ul), [&] { ++timed; });
+    both->addTick(ListenerKey::of(&owner, 2ul), [&] { ++timedToo; });
+    both->addTick(ListenerKey::of(&owner, 3ul), [&] { ++drawn; }, Element::TickUse::drawing);
+    drawer->addTick(ListenerKey::of(&owner, 4ul), [&] { ++drawnToo; }, Element::TickUse::drawing);
+    EXPECT_TRUE(Element::anyTimedTick());
+    stage.tick();
+    const int frame = clip->currentFrame();
+    for (int i = 0; i < 3; ++i) stage.tick(false);
+    EXPECT_EQ(timed, 4);
+    EXPECT_EQ(timedToo, 4);
+    EXPECT_EQ(drawn, 1);
+    EXPECT_EQ(drawnToo, 1);
+    EXPECT_EQ(clip->currentFrame(), frame);
+    stage.tick();
+    EXPECT_EQ(drawn, 2);
+    EXPECT_EQ(drawnToo, 2);
+    EXPECT_EQ(clip->currentFrame(), frame + 1);
+    lone->removeTick(ListenerKey::of(&owner, 1ul));
+    both->removeTick(ListenerKey::of(&owner, 2ul));
+    EXPECT_FALSE(Element::anyTimedTick());  // what is left only draws
+}
+
 }  // namespace
