@@ -157,7 +157,9 @@ TEST_F(Brightness, ADimmedFrameIsTheSameFrameDarkerWithItsHues) {
         EXPECT_LE(worst, 3) << "at " << level << " %";
         const double mean = meanLuminance(im);
         EXPECT_NEAR(mean / litMean, f, 0.02) << "at " << level << " %";
-        if (level == 25) EXPECT_LE(mean, 0.3 * litMean);
+        if (level == 25) {
+            EXPECT_LE(mean, 0.3 * litMean);
+        }
     }
     // Dimmed, the night settles into layers and a backdrop as it does lit.
     settle();

@@ -114,7 +114,9 @@ TEST_F(ResumeMix, OnTheNextStartHasTheMixOfTheRunBefore) {
             EXPECT_EQ(host->sound().music()->positionMs(), 0) << "the track from its start";
             EXPECT_EQ(notice(), "") << "the start says nothing of what it set";
         }
-        if (std::string(c.mode) == "random") EXPECT_EQ(player().nowTracNum, 1) << "the shuffle starts from it";
+        if (std::string(c.mode) == "random") {
+            EXPECT_EQ(player().nowTracNum, 1) << "the shuffle starts from it";
+        }
     }
 }
 
@@ -173,7 +175,9 @@ TEST_F(ResumeMix, AStoredMixThatNoLongerFitsGivesWayPartByPart) {
         EXPECT_EQ(effectsOn(), c.on);
         const int track = app::player::state().track;
         EXPECT_TRUE(track >= 1 && track <= 6) << track;
-        if (c.track >= 1 && c.track <= 6) EXPECT_EQ(track, c.track);
+        if (c.track >= 1 && c.track <= 6) {
+            EXPECT_EQ(track, c.track);
+        }
     }
 }
 
