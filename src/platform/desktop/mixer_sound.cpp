@@ -146,12 +146,14 @@ void masterGainMix(void*, Uint8* stream, int len) {
     const float step = g_masterStep.load(std::memory_order_relaxed);
     auto* s = reinterpret_cast<Sint16*>(stream);
     const int ch = std::max(1, g_mixChannels), frames = len / (2 * ch);
+    // In fixed point, as the channels' gains (a float rounded per sample cost three times as much).
     for (int f = 0; f < frames; ++f) {
         if (g < target) g = std::min(target, g + step);
         else if (g > target) g = std::max(target, g - step);
+        const int gi = static_cast<int>(g * 32768.0f + 0.5f);
         for (int c = 0; c < ch; ++c) {
             Sint16& v = s[f * ch + c];
-            v = static_cast<Sint16>(std::lround(v * g));
+            v = static_cast<Sint16>((v * gi + 16384) >> 15);
         }
     }
     g_masterApplied.store(g, std::memory_order_relaxed);
