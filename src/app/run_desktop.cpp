@@ -17,6 +17,7 @@
 #include "platform/timer.h"
 #include "quorvel/container/content/mainContent.h"
 #include "quorvel/container/content/playMusicEffectSnd.h"
+#include "quorvel/container/content/stageUiControl.h"
 #include "quorvel/control/stageContentControl.h"
 #include "scene/stage.h"
 #include "scene/text_field.h"
@@ -57,13 +58,21 @@ int runDesktop(const Options& o, DeviceFacts facts) {
     std::string artUrl;
     if (std::error_code ec; std::filesystem::is_regular_file(std::filesystem::path(o.packageDir) / "art/lullora.png", ec))
         artUrl = fileUri(std::filesystem::absolute(std::filesystem::path(o.packageDir) / "art/lullora.png").string());
-    if (media) {
-        if (o.stats) std::printf("lullora: media controls on %s\n", media->busName().c_str());
-        host.setLoopWork([&media, artUrl] {
+    if (media && o.stats) std::printf("lullora: media controls on %s\n", media->busName().c_str());
+    // Between frames: the media controls, and the window's shape (full screen toggled or the
+    // window resized), which may call for the other layout.
+    const bool watchShape = !o.screen;  // a --screen given stands for the device's screen
+    host.setLoopWork([&media, &host, artUrl, watchShape] {
+        if (media) {
             media->process();
             media->publish(mediaState(player::state(), artUrl));
-        });
-    }
+        }
+        if (!watchShape) return;
+        const auto [w, h] = host.windowSize();
+        auto* c = SolutionMain::stageContentObj;
+        if (w > 0 && h > 0 && c && c->mainContentObj && c->mainContentObj->stageUiControlObj)
+            c->mainContentObj->stageUiControlObj->FscreenChanged(w, h);
+    });
     std::unique_ptr<stats::Reporter> report;
     if (o.stats)
         report = std::make_unique<stats::Reporter>(

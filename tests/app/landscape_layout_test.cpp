@@ -41,6 +41,11 @@ const char* const kPieces[] = {"help_btn",
                                "ground_mc/fire_mc"};
 
 // The top row's buttons share a tray: they stand side by side, as one piece.
+// Two boxes alike but for rounding.
+bool same(const scene::Rect& a, const scene::Rect& b) {
+    return std::abs(a.x - b.x) < 1e-9 && std::abs(a.y - b.y) < 1e-9 && std::abs(a.w - b.w) < 1e-9 && std::abs(a.h - b.h) < 1e-9;
+}
+
 bool sameRow(const std::string& a, const std::string& b) {
     auto top = [](const std::string& p) {
         return p == "help_btn" || p == "vol_con_btn" || p == "snow_star_con_btn" || p == "reward_video_btn";
@@ -187,8 +192,8 @@ TEST_F(LandscapeTest, ARerunPlacesEverythingWhereTheFirstPassDid) {
     for (const std::string& p : all) first.push_back(box(p));
     for (int i = 0; i < 3; ++i) holder().stageUiControlObj->FsetDeviceForLayout();
     std::size_t k = 0;
-    for (const char* p : kPieces) EXPECT_EQ(box(p), first[k++]) << p;
-    for (const std::string& p : all) EXPECT_EQ(box(p), first[k++]) << p;
+    for (const char* p : kPieces) EXPECT_TRUE(same(box(p), first[k++])) << p;
+    for (const std::string& p : all) EXPECT_TRUE(same(box(p), first[k++])) << p;
 }
 
 // The minutes are units of the moon's drag, whatever the layout moved: 3 units a minute.
@@ -207,6 +212,42 @@ TEST_F(LandscapeTest, TheSleepTimerCountsTheDragAsOnAPhone) {
             EXPECT_NEAR(el("timer_mc/mask_mc")->x(), el("moon_mc")->x(), 1e-6);
         }
     }
+}
+
+// Full screen toggled or the window resized: the layout follows the window's new shape,
+// as a fresh start at that shape has it, and back; a running timer's moon stays where it
+// walks and its minutes stay right.
+TEST_F(LandscapeTest, AWindowThatChangesShapeGetsThatShapesLayout) {
+    std::vector<std::string> paths(std::begin(kPieces), std::end(kPieces));
+    for (const char* p : {"reward_info_pop_mc", "review_pop_mc", "vol_con_set_mc/vol_close_btn", "timer_mc"})
+        paths.push_back(p);
+    auto boxes = [&] {
+        std::vector<scene::Rect> v;
+        for (const std::string& p : paths) v.push_back(box(p));
+        return v;
+    };
+    start(Device{"Linux 6.1", 540, 960});
+    const auto portrait = boxes();
+    start(Device{"Linux 6.1", 1920, 1080});
+    const auto wide = boxes();
+    auto& ui = *holder().stageUiControlObj;
+    for (int round = 0; round < 2; ++round) {
+        ui.FscreenChanged(540, 960);
+        auto now = boxes();
+        for (std::size_t i = 0; i < paths.size(); ++i) EXPECT_TRUE(same(now[i], portrait[i])) << paths[i] << " round " << round;
+        ui.FscreenChanged(1920, 1080);
+        now = boxes();
+        for (std::size_t i = 0; i < paths.size(); ++i) EXPECT_TRUE(same(now[i], wide[i])) << paths[i] << " round " << round;
+    }
+    // The timer counts from the moon's rest in the shape in force.
+    ui.FscreenChanged(540, 960);
+    dragMoon(-135);
+    EXPECT_EQ(text("timer_mc/min_txt"), "45");
+    const double walking = el("moon_mc")->x();
+    ui.FscreenChanged(1920, 1080);
+    EXPECT_EQ(el("moon_mc")->x(), walking) << "a running timer's moon keeps its place";
+    host->advanceMs(61000);
+    EXPECT_EQ(text("timer_mc/min_txt"), "44");
 }
 
 }  // namespace

@@ -101,6 +101,12 @@ void moonTimer::FmoonTimer(scene::Element* handle) {
         windDownMin = std::clamp(static_cast<int>(*v), 0, 180);
 }
 
+void moonTimer::FrestMoved() {
+    if (!kMc || !idle()) return;
+    timeLen = static_cast<int>(kMc->x());
+    moonLimitX = timeLen - timerDis;
+}
+
 void moonTimer::FsetTotalTimerDis() {
     totalMinRate = timerDis / totalMin;
     // The rest is taken from the handle only while it rests there: a running countdown

@@ -38,6 +38,8 @@ public:
     bool counting() const { return minTimer && minTimer->running(); }
     // Idle: no drag and no countdown (the handle is at its rest).
     bool idle() const { return !dragging_ && !counting(); }
+    // The layout moved the resting moon: the rest (0 minutes) and the range follow it.
+    void FrestMoved();
 
     // --- wind-down
     // Minutes of fade before the end (0: off). Read from the main store at set-up.

@@ -213,6 +213,7 @@ void stageUiControl::FsetDeviceForLayout() {
         if (theme == "rerede") flakesFromAboveTheScreen();
         return;
     }
+    undoLandscape();
     if (!phoneLayout(B)) {
         if (theme == "rerede") flakesFromAboveTheScreen();
         return;

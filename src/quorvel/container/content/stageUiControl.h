@@ -61,8 +61,19 @@ public:
     static constexpr double kLandscapeMargin = 16;      // the top row's gap from the edges
     static constexpr double kLandscapeMoonFromRight = 300;
 
+    // A desktop's window took another shape (full screen toggled, resized): the pass runs
+    // again when the landscape layout is or was in force.
+    void FscreenChanged(int width, int height);
+
 private:
     void landscapeLayout();
+    // Puts back what the landscape layout moved or scaled (after it ran, for another shape).
+    void undoLandscape();
+    struct Placed {
+        double x, y, sx, sy;
+    };
+    std::map<std::string, Placed> landscapeLoad_;  // what the landscape layout touches, as loaded
+    bool landscapeApplied_ = false;
     void scaleAt(const std::string& path, double s);
     // Centre column heights (stage units) and the art's own offsets.
     static constexpr double kLandscapeTitleY = 552, kLandscapeRowsY = 627, kLandscapeButtonsY = 722;

@@ -7,6 +7,7 @@
 
 #include "SolutionMain.h"
 #include "quorvel/container/content/mainContent.h"
+#include "quorvel/container/content/moonTimer.h"
 #include "quorvel/container/content/playMusicEffectSnd.h"
 #include "quorvel/container/content/stageUiControl.h"
 
@@ -28,7 +29,67 @@ void stageUiControl::scaleAt(const std::string& path, double s) {
     if (scene::Element* e = content ? content->find(path) : nullptr) e->setScale(s);
 }
 
+namespace {
+// Everything the landscape layout moves or scales besides the list strip and the moon.
+const char* const kLandscapeTouched[] = {
+    "help_btn", "vol_con_btn", "snow_star_con_btn", "sunset_con_btn", "reward_video_btn", "vol_con_set_mc",
+    "vol_con_set_mc/vol_close_btn", "reward_info_pop_mc", "review_pop_mc", "update_pop_mc", "timer_mc",
+    "timer_mc/min_txt", "timer_mc/badge_mc", "title_mc", "roop_mc", "ground_mc/ground_mc/prev_btn",
+    "ground_mc/ground_mc/home_btn", "ground_mc/ground_mc/next_btn", "ground_mc/ground_mc/tree_mc_3",
+    "ground_mc/ground_mc/tree_mc_4", "ground_mc/ground_mc/tree_mc_5", "ground_mc/ground_mc/tree_mc_6",
+    "ground_mc/ground_mc/tree_mc", "ground_mc/ground_mc/latter_box", "ground_mc/footPrint_mc", "ground_mc/fire_mc",
+    "ground_mc/list_set_mc", "moon_mc"};
+
+bool moonIdle() {
+    mainContent* h = mainContent::current();
+    return !h || !h->moonTimerObj || h->moonTimerObj->idle();
+}
+}  // namespace
+
+void stageUiControl::undoLandscape() {
+    if (!landscapeApplied_) return;
+    landscapeApplied_ = false;
+    for (const auto& [path, t] : landscapeLoad_) {
+        scene::Element* e = content ? content->find(path) : nullptr;
+        if (!e) continue;
+        if (path == "moon_mc" || path == "timer_mc") {
+            if (moonIdle()) e->setX(t.x);  // a running timer's moon keeps its place
+            continue;
+        }
+        if (path == "ground_mc/list_set_mc") {
+            // The player's own centring at the drawn size.
+            e->setScaleX(t.sx);
+            e->setScaleY(t.sy);
+            e->setY(t.y);
+            mainContent* h = mainContent::current();
+            const double startX = h && h->playMusicEffectSndObj ? h->playMusicEffectSndObj->list_set_mc_ori_x : e->x();
+            e->setX(e->numChildren() > 0 ? startX + 6 - e->bounds(e).w / 2 : startX);
+            continue;
+        }
+        e->setX(t.x);
+        e->setY(t.y);
+        e->setScaleX(t.sx);
+        e->setScaleY(t.sy);
+    }
+}
+
+void stageUiControl::FscreenChanged(int width, int height) {
+    if (width == SolutionMain::screenWidth && height == SolutionMain::screenHeight) return;
+    const bool was = SolutionMain::landscape();
+    SolutionMain::screenWidth = width;
+    SolutionMain::screenHeight = height;
+    if (!was && !SolutionMain::landscape()) return;
+    FsetDeviceForLayout();
+    // The moon's rest may have moved: the timer counts from where it rests now.
+    if (mainContent* h = mainContent::current(); h && h->moonTimerObj) h->moonTimerObj->FrestMoved();
+}
+
 void stageUiControl::landscapeLayout() {
+    if (landscapeLoad_.empty())
+        for (const char* path : kLandscapeTouched)
+            if (scene::Element* e = content ? content->find(path) : nullptr)
+                landscapeLoad_[path] = {e->x(), e->y(), e->scaleX(), e->scaleY()};
+    landscapeApplied_ = true;
     const Landscape g = landscapeGeometry();
     const double right = g.left + g.width;
     const double k = kLandscapeScale, kt = kLandscapeTopScale;
@@ -69,10 +130,9 @@ void stageUiControl::landscapeLayout() {
 
     // The moon at the right of the sky; its read-out keeps its place beside it. While a
     // sleep timer runs both keep the x they walked to.
-    scene::Element* minTxt = content->find("timer_mc/min_txt");
     // A whole x: the timer counts minutes from the rest cut to a whole number.
     const double moonX = std::floor(right - kLandscapeMoonFromRight);
-    if (!minTxt || !minTxt->asText() || minTxt->asText()->text().empty()) {
+    if (moonIdle()) {
         setX("moon_mc", moonX);
         setX("timer_mc", loadX("timer_mc") + moonX - loadX("moon_mc"));
     }
@@ -108,7 +168,7 @@ void stageUiControl::landscapeLayout() {
         s->setY(kLandscapeRowsY - gy);
         mainContent* h = mainContent::current();
         const double startX = h && h->playMusicEffectSndObj ? h->playMusicEffectSndObj->list_set_mc_ori_x : s->x();
-        if (s->numChildren() > 0) s->setX(startX + 6 - kLandscapeRowScale * s->bounds(s).right() / 2);
+        if (s->numChildren() > 0) s->setX(startX + 6 - kLandscapeRowScale * s->bounds(s).w / 2);
         else s->setX(startX);
     }
 
