@@ -204,7 +204,7 @@ struct Builder {
             scene::Matrix q = im;
             q.tx = std::round(im.tx * kPhases) / kPhases;
             q.ty = std::round(im.ty * kPhases) / kPhases;
-            if (RasterPtr c = cache.placed(r, q)) {
+            if (RasterPtr c = cache.placed(r, q, true)) {
                 im = {1, 0, 0, 1, std::floor(q.tx) + c->originX, std::floor(q.ty) + c->originY};
                 r = std::move(c);
                 blit = true;

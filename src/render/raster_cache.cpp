@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <type_traits>
 #include <vector>
 
 #include "render/dim.h"
@@ -157,13 +158,13 @@ int RasterCache::turnsFor(const Raster& r) {
 }
 
 RasterPtr RasterCache::turned(const scene::ArtPtr& art, int bucket, double stageScale, int turn, int turns) {
-    RasterPtr up = this->art(art, bucket, stageScale);
-    if (turn == 0) return up;
     const TurnedKey key{art.get(), bucket, turn * 1000 + turns};
-    if (auto found = turned_.find(key); found != turned_.end()) {
+    if (auto found = turn != 0 ? turned_.find(key) : turned_.end(); found != turned_.end()) {
         found->second.used = frame_;
         return found->second.raster;
     }
+    RasterPtr up = this->art(art, bucket, stageScale);
+    if (turn == 0) return up;
     if (!makeRoom(2 * rasterBytes(up))) return nullptr;  // a turned copy is at most twice the upright
     auto& e = turned_[key];
     e.used = frame_;
@@ -220,7 +221,7 @@ size_t RasterCache::PlacedHash::operator()(const PlacedKey& k) const {
     return h;
 }
 
-RasterPtr RasterCache::placed(const RasterPtr& source, const scene::Matrix& m) {
+RasterPtr RasterCache::placed(const RasterPtr& source, const scene::Matrix& m, bool moving) {
     if (!source) return nullptr;
     const double fx = m.tx - std::floor(m.tx), fy = m.ty - std::floor(m.ty);
     const PlacedKey key{source.get(), m.a, m.b, m.c, m.d, fx, fy};
@@ -232,7 +233,11 @@ RasterPtr RasterCache::placed(const RasterPtr& source, const scene::Matrix& m) {
     }
     e.used = frame_;
     e.source = source;
-    if (e.raster) return e.raster;
+    if (e.raster) {
+        e.moving = e.moving && moving;  // still art keeps it longer
+        return e.raster;
+    }
+    e.moving = moving;
     // The placement on a grid of its own, whole pixels from the target's: the same samples.
     const scene::Matrix local{m.a, m.b, m.c, m.d, fx, fy};
     const scene::Rect area = local.mapRect({0, 0, double(source->width), double(source->height)});
@@ -267,12 +272,17 @@ void RasterCache::beginFrame(std::uint64_t frame) {
     // Texts, turned and placed copies are cheap to make again and many are seen once (a
     // clock's readouts, flakes at random angles, flakes resting where they landed): those
     // not shown for a while go, so a night does not fill the budget with them.
-    if (frame_ % 32 != 0 || frame_ < kStaleFrames) return;
-    const std::uint64_t before = frame_ - kStaleFrames;
+    // Copies shifted for moving art are many and seldom met again: they go sooner.
+    if (frame_ % 32 != 0 || frame_ < kStaleShiftedFrames) return;
+    const std::uint64_t before = frame_ >= kStaleFrames ? frame_ - kStaleFrames : 0;
+    const std::uint64_t beforeShifted = frame_ - kStaleShiftedFrames;
     auto stale = [&](auto& map) {
         for (auto it = map.begin(); it != map.end();) {
             const auto& e = it->second;
-            if (std::max(e.used, e.raster ? e.raster->used : 0) < before) {
+            std::uint64_t limit = before;
+            if constexpr (std::is_same_v<std::decay_t<decltype(e)>, PlacedEntry>)
+                if (e.moving) limit = beforeShifted;
+            if (std::max(e.used, e.raster ? e.raster->used : 0) < limit) {
                 forget(e.raster);
                 it = map.erase(it);
             } else {

@@ -32,6 +32,7 @@ public:
     static constexpr long kPartFrom = 512L * 512;
     // Texts, turned and placed copies unused this many frames are let go whatever the budget.
     static constexpr std::uint64_t kStaleFrames = 300;
+    static constexpr std::uint64_t kStaleShiftedFrames = 30;  // copies of moving art
 
     // The art's raster at `bucket`. With `need` (pixels on that scale's grid that may show),
     // big art is kept only around what shows, grown when a later need reaches beyond it:
@@ -48,8 +49,9 @@ public:
     // `source` resampled by `imageMatrix` (raster pixels -> target pixels) onto the target's
     // pixel grid, for art that stays where it is: a raster to copy at (floor(tx) + originX,
     // floor(ty) + originY) instead of resampling it every frame; made on the first call,
-    // nullptr when the budget has no room.
-    RasterPtr placed(const RasterPtr& source, const scene::Matrix& imageMatrix);
+    // nullptr when the budget has no room. A copy for art `moving` (shifted to a quarter
+    // pixel) is let go after a second unused instead of ten.
+    RasterPtr placed(const RasterPtr& source, const scene::Matrix& imageMatrix, bool moving = false);
     // Marks a raster got from this cache earlier as used in this frame.
     void touch(const Raster& r);
     // Stamps later lookups with `frame`; drops the least recently used while over budget.
@@ -107,6 +109,7 @@ private:
         std::weak_ptr<const Raster> source;  // the key's address is that raster's while it lives
         RasterPtr raster;
         std::uint64_t used = 0;
+        bool moving = false;
     };
     std::unordered_map<PlacedKey, PlacedEntry, PlacedHash> placed_;
     std::uint64_t frame_ = 0;

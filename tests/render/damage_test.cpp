@@ -349,7 +349,8 @@ TEST(Damage, MovingArtIsDrawnFromShiftedCopiesWithinAQuarterPixelOfExact) {
     struct Case {
         const char* name;
         double scale, turn;
-    } cases[] = {{"scaled", 1.37, 0}, {"turned", 0.83, 33}, {"unscaled", 1, 0}};
+        bool copies;  // unscaled art is copied on whole pixels as it is
+    } cases[] = {{"scaled", 1.37, 0, true}, {"turned", 0.83, 33, true}, {"unscaled", 1, 0, false}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         scene::ElementPtr root = scene::Element::create();
@@ -382,7 +383,14 @@ TEST(Damage, MovingArtIsDrawnFromShiftedCopiesWithinAQuarterPixelOfExact) {
             EXPECT_FALSE(exact.drawList().items.back().blit && k.scale != 1);
         }
         EXPECT_LE(shifted.stats().placedCopies, 16);
+        EXPECT_EQ(shifted.stats().placedCopies > 0, k.copies);
         EXPECT_EQ(exact.stats().placedCopies, 0);
+        if (!k.copies) continue;
+        // Gone from the screen, its copies go within two seconds (still art keeps its ten).
+        const long held = shifted.stats().rasterBytes;
+        flake->setVisible(false);
+        for (int f = 0; f < 64; ++f) root->children().front()->setX(f % 2), shifted.render(*root);
+        EXPECT_LT(shifted.stats().rasterBytes, held);
     }
 }
 
