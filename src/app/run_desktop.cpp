@@ -42,7 +42,7 @@ int runDesktop(const Options& o, DeviceFacts facts) {
     LocalStores stores(o.dataDir, true);
     platform::desktop::WindowHost host(w);
     if (!host.open()) return 1;
-    if (!o.screen && o.windowed) {
+    if (!o.screen && (o.windowed || !host.canFullScreen())) {
         // A window is the screen the app has: its shape picks the layout.
         facts.screenWidth = o.windowWidth;
         facts.screenHeight = o.windowHeight;

@@ -11,6 +11,7 @@
 
 #include "platform/desktop/desktop_identity.h"
 #include "platform/desktop/x11_sight.h"
+#include "platform/desktop/x11_wm.h"
 #include "platform/main_queue.h"
 
 namespace platform::desktop {
@@ -64,6 +65,9 @@ class WindowHost::Control : public AppControl {
 public:
     explicit Control(WindowHost& h) : host_(h) {}
     void setFullScreen(bool on) override {
+        // Where nothing can make it full screen, the window keeps its size (SDL would take it
+        // for the display's and draw a frame of that size into it).
+        if (!host_.canFullScreen_) return;
         // A window asked for on the command line stays a window at start-up.
         if (firstRequest_ && host_.options_.windowed) {
             firstRequest_ = false;
@@ -152,7 +156,11 @@ bool WindowHost::open() {
         displayH_ = mode.h;
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (!options_.windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    canFullScreen_ = canGoFullScreen();
+    if (!options_.windowed && canFullScreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (!options_.windowed && !canFullScreen_)  // the scene is laid out for the window as it is
+        std::fprintf(stderr, "lullora: no window manager to make the window full screen: a %dx%d window\n",
+                     options_.width, options_.height);
     window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                options_.width, options_.height, flags);
     if (!window_) {

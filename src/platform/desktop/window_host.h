@@ -56,6 +56,8 @@ public:
     scene::Point stageToWindow(scene::Point p) const;
     // The window's size in window points.
     std::pair<int, int> windowSize() const;
+    // Whether the window can be made full screen (not on an X server without a window manager).
+    bool canFullScreen() const { return canFullScreen_; }
     // Runs until the app exits or the window is closed. Returns the process status.
     int run();
     // Hides the window and silences the sound at once, for a process about to end.
@@ -118,6 +120,7 @@ private:
     std::unique_ptr<ServicesScope> services_;
     double startMs_;
     bool quit_ = false;
+    bool canFullScreen_ = true;
     bool needFull_ = true;
     bool dark_ = false;          // the picture is off: as good as unseen
     bool keepAwake_ = false;     // asked for by the app (held back while the picture is off)
