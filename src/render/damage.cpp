@@ -3,7 +3,10 @@
 #include <pixman.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <unordered_map>
+
+#include "render/raster.h"
 
 namespace render {
 namespace {
@@ -147,6 +150,40 @@ std::vector<PixelRect> mergeTiles(const std::vector<PixelRect>& rects, const Pix
     return out;
 }
 
+constexpr long kComparedPixels = 256 * 256;  // rasters up to this size are compared pixel by pixel
+
+// Old and new look of an item whose raster changed but not its size, place, alpha or clip
+// (a clock's readout): only where the pixels differ is damaged.
+void pushChange(const DrawItem& before, const DrawItem& after, std::vector<PixelRect>& out) {
+    const Raster* a = before.image.get();
+    const Raster* b = after.image.get();
+    if (a && b && a != b && before.blit && after.blit && before.imageMatrix == after.imageMatrix &&
+        before.alpha == after.alpha && before.clipped == after.clipped && (!before.clipped || before.clip == after.clip) &&
+        a->width == b->width && a->height == b->height && long(a->width) * a->height <= kComparedPixels) {
+        const Image ia = rasterImage(*a), ib = rasterImage(*b);
+        int x0 = ia.width, y0 = ia.height, x1 = -1, y1 = -1;
+        for (int y = 0; y < ia.height; ++y) {
+            const auto* ra = reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const std::uint8_t*>(ia.pixels) +
+                                                                   static_cast<long>(y) * ia.stride);
+            const auto* rb = reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const std::uint8_t*>(ib.pixels) +
+                                                                   static_cast<long>(y) * ib.stride);
+            int l = 0;
+            while (l < ia.width && ra[l] == rb[l]) ++l;
+            if (l == ia.width) continue;
+            int r = ia.width - 1;
+            while (ra[r] == rb[r]) --r;
+            x0 = std::min(x0, l), x1 = std::max(x1, r), y0 = std::min(y0, y), y1 = y;
+        }
+        if (x1 >= 0) {
+            const int tx = static_cast<int>(after.imageMatrix.tx), ty = static_cast<int>(after.imageMatrix.ty);
+            out.push_back(PixelRect{tx + x0, ty + y0, x1 - x0 + 1, y1 - y0 + 1}.intersected(after.bounds));
+        }
+        return;
+    }
+    out.push_back(before.bounds);
+    out.push_back(after.bounds);
+}
+
 }  // namespace
 
 std::vector<PixelRect> diffItems(const std::vector<DrawItem>& before, const std::vector<DrawItem>& after) {
@@ -157,10 +194,7 @@ std::vector<PixelRect> diffItems(const std::vector<DrawItem>& before, const std:
         aligned = before[i].element == after[i].element && before[i].slot == after[i].slot;
     if (aligned) {
         for (size_t i = 0; i < after.size(); ++i)
-            if (!after[i].sameLook(before[i])) {
-                out.push_back(before[i].bounds);
-                out.push_back(after[i].bounds);
-            }
+            if (!after[i].sameLook(before[i])) pushChange(before[i], after[i], out);
         return out;
     }
     std::unordered_map<Key, int, KeyHash> old;
@@ -179,8 +213,7 @@ std::vector<PixelRect> diffItems(const std::vector<DrawItem>& before, const std:
         const DrawItem& b = before[static_cast<size_t>(f->second)];
         matched[static_cast<size_t>(f->second)] = 1;
         if (!a.sameLook(b)) {
-            out.push_back(b.bounds);
-            out.push_back(a.bounds);
+            pushChange(b, a, out);
         } else {
             pairs.push_back({f->second, static_cast<int>(i)});
         }

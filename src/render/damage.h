@@ -8,7 +8,8 @@
 namespace render {
 
 // Old and new bounds of every item that moved, changed image, alpha, clip or place in
-// the stacking order, appeared or vanished. Unmerged, possibly overlapping.
+// the stacking order, appeared or vanished; of a raster that changed where it is (same
+// size, same place), only where its pixels differ. Unmerged, possibly overlapping.
 std::vector<PixelRect> diffItems(const std::vector<DrawItem>& before, const std::vector<DrawItem>& after);
 
 // Merges rectangles (clipped to `target`) into few: overlapping ones whose union wastes

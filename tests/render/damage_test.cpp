@@ -415,3 +415,33 @@ TEST(Damage, ManySmallRectanglesMergeToCoverEveryOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// A clock's readout that changes one digit damages that digit, not the whole text, and the
+// frame still equals a full redraw.
+TEST(Damage, AReadoutDamagesOnlyTheDigitsThatChanged) {
+    scene::ElementPtr root = scene::Element::create();
+    root->addChild(rt::sprite("sky", rt::boxArt("sky", 480, 854, "#1a2660")));
+    auto clock = rt::label("clock", "12:41", 40, 300);
+    clock->setPosition(100.4, 200.2);
+    root->addChild(clock);
+    render::Compositor chosen{rt::options(false, true)}, full{rt::options(false, false)};
+    chosen.setTarget(480, 854);
+    full.setTarget(480, 854);
+    chosen.render(*root);
+    const long textArea = chosen.drawList().items.back().bounds.area();
+    for (const char* t : {"12:42", "12:43", "12:50"}) {
+        SCOPED_TRACE(t);
+        clock->setText(t);
+        const render::DamageList d = chosen.render(*root);
+        full.render(*root);
+        EXPECT_TRUE(samePixels(chosen.image(), full.image()));
+        EXPECT_GT(chosen.stats().damagedPixels, 0);
+        EXPECT_LT(chosen.stats().damagedPixels * 2, textArea);  // the digits, not the whole readout
+        ASSERT_EQ(d.size(), 1u);
+        EXPECT_GT(d[0].x, chosen.drawList().items.back().bounds.x);  // "12:" stays as it was
+    }
+}
+
+}  // namespace
