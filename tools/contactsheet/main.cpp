@@ -1,5 +1,6 @@
 // contactsheet PACKAGE OUT.png [--lang CODE] ...: one column per screen shape (every aspect
-// class and the tablet), one row per state: locked (the banner's room is marked), unlocked,
+// class, the tablet and the desktop's landscape screens), one row per state: locked (on
+// phones and tablets the banner's room is marked), unlocked,
 // and with the help, volume, letter and reward popups opened as a finger opens them; at a
 // brightness of 100 % unless --brightness says 50, 25 or 0.
 #include <cairo.h>
@@ -37,6 +38,8 @@ const Shape kShapes[] = {
     {"9:19", "Android", 270, 570},          {"9:19.5_iPhone", "iPhone", 270, 585},
     {"9:19.5_android", "Android", 270, 585}, {"9:20", "Android", 270, 600}, {"9:21", "Android", 270, 630},
     {"9:22", "Android", 270, 660},          {"iPad", "iPad", 384, 512},
+    // Desktops (a system that is no phone or tablet) of 4:3 and wider: the landscape layout.
+    {"desktop_4:3", "Linux", 360, 270},     {"desktop_16:9", "Linux", 480, 270}, {"desktop_21:9", "Linux", 630, 270},
 };
 
 using Holder = quorvel::container::content::mainContent;
@@ -45,8 +48,12 @@ struct State {
     const char* label;
     bool unlocked;
     std::function<void(Host&, Holder&)> open;
-    bool phoneVideo = false;  // with a scripted ad extension that does not answer
+    bool phoneVideo = false;  // with a scripted ad extension that does not answer (phones, tablets)
+    int settle = 3;           // ticks after the press: a letter opens over about a second
 };
+
+// A desktop asks no ad network and shows no banner.
+bool isDesktop(const Shape& sh) { return std::strcmp(sh.os, "Linux") == 0; }
 
 // A finger's press and release at the middle of an element, then a few ticks.
 void tap(Host& host, Holder& h, const char* path) {
@@ -81,11 +88,13 @@ const std::vector<State>& states() {
         {"help 3, unlocked", true, [](Host& o, Holder& h) { helpPage(o, h, 3); }},
         {"volume, locked", false, [](Host& o, Holder& h) { open(o, h, "vol_con_btn"); }},
         {"volume, unlocked", true, [](Host& o, Holder& h) { open(o, h, "vol_con_btn"); }},
-        {"review letter", false, [](Host& o, Holder& h) { open(o, h, "ground_mc/ground_mc/latter_box"); }},
-        {"update letter", true, [](Host& o, Holder& h) {
+        {"review letter", false, [](Host& o, Holder& h) { open(o, h, "ground_mc/ground_mc/latter_box"); }, false, 45},
+        {"update letter", true,
+         [](Host& o, Holder& h) {
              h.mainTotalEventObj->Fupdate();
              o.runTicks(2);
-         }},
+         },
+         false, 45},
         {"reward offer", false, [](Host& o, Holder& h) { open(o, h, "reward_video_btn"); }},
         {"reward loading", false,
          [](Host& o, Holder& h) {
@@ -108,6 +117,7 @@ const std::vector<State>& states() {
 // Renders one picture into the sheet at (x0, y0).
 void shoot(const std::string& package, const std::string& lang, const Shape& sh, const State& st, cairo_surface_t* sheet,
            int x0, int y0) {
+    if (st.phoneVideo && isDesktop(sh)) return;  // no video there: the yes opens at once
     platform::headless::ScriptedAds ads;  // outlives the host and its queued work
     Host host({package, sh.w, sh.h, 1, nullptr});
     if (st.phoneVideo) platform::setAds(&ads);
@@ -118,7 +128,7 @@ void shoot(const std::string& package, const std::string& lang, const Shape& sh,
     Holder* h = SolutionMain::stageContentObj ? SolutionMain::stageContentObj->mainContentObj.get() : nullptr;
     if (h && st.open) {
         st.open(host, *h);
-        host.runTicks(3);
+        host.runTicks(st.settle);
     }
     host.compositor().renderFull(host.stage().root());
     render::Image im = host.compositor().image();
@@ -130,7 +140,7 @@ void shoot(const std::string& package, const std::string& lang, const Shape& sh,
                     reinterpret_cast<const unsigned char*>(im.pixels) + static_cast<long>(y) * im.stride,
                     static_cast<std::size_t>(im.width) * 4);
     cairo_surface_mark_dirty(sheet);
-    if (!st.unlocked) {
+    if (!st.unlocked && !isDesktop(sh)) {
         // The banner's room at the top edge: the network draws there, the app does not.
         const render::StageView v = render::StageView::fit(sh.w, sh.h);
         cairo_t* cr = cairo_create(sheet);
