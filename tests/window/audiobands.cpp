@@ -118,16 +118,19 @@ void printBands(const std::vector<double>& b) {
 }
 
 int steps(const std::string& raw, const std::string& marksPath, const std::string& dir) {
-    struct Mark { std::string label; double t; };
+    // A mark: the output written when the switch was asked for, and when the app had done it.
+    struct Mark { std::string label; double t, done; };
     std::vector<Mark> marks;
     std::ifstream m(marksPath);
     std::string label;
-    long long offset;
-    while (m >> label >> offset) marks.push_back({label, offset / double(kRate * 4)});
+    long long asked, done;
+    while (m >> label >> asked >> done) marks.push_back({label, asked / double(kRate * 4), done / double(kRate * 4)});
     if (marks.size() < 3) return 2;
-    // Each segment: from 0.8 s after a mark to 0.2 s before the next.
+    // Each segment: from 0.3 s after a switch was done to the next one's asking: what the
+    // output holds between, however late a loaded machine carried the switch out.
     std::vector<std::vector<double>> seg;
-    for (size_t i = 0; i + 1 < marks.size(); ++i) seg.push_back(bandPower(readRaw(raw, marks[i].t + 0.8, marks[i + 1].t - 0.2)));
+    for (size_t i = 0; i + 1 < marks.size(); ++i)
+        seg.push_back(bandPower(readRaw(raw, marks[i].done + 0.3, marks[i + 1].t - 0.05)));
     std::map<std::string, std::vector<double>> ref;
     int bad = 0;
     for (size_t i = 1; i + 1 < marks.size(); ++i) {

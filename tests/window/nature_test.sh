@@ -22,29 +22,37 @@ fail() { echo "FAIL: $*"; tail -20 "$work/out"; exit 1; }
 reports() { grep -c '^lullora: music' "$work/out" || true; }
 wait_reports() { local n=$1; for _ in $(seq 150); do (( $(reports) >= n )) && return; sleep 0.1; done; fail "no report"; }
 effect() { grep "^lullora: effect $1 " "$work/out" | tail -1 | awk '{print $4, $5}'; }
-mark() { echo "$1 $(stat -c %s "$work/audio.raw")" >>"$work/marks"; }
-# Clicks a control (marking the audio written so far with $2), waits for two reports
-# made after the click.
+written() { stat -c %s "$work/audio.raw"; }
+# Waits until the app has written $1 more seconds of audio (its own clock, not the wall's).
+play_on() {
+    local want=$(( $(written) + ${1%.*} * 44100 * 4 + (${1#*.} + 0) * 4410 * 4 ))
+    for _ in $(seq 600); do (( $(written) >= want )) && return; sleep 0.05; done
+    fail "the audio did not go on"
+}
+# Clicks a control, waits for two reports made after the click; with $2 marks the audio
+# written when the click was made and when the app had reported its change.
 click() {
-    local xy n
+    local xy n asked
     xy=$(grep "^lullora: control $1 at" "$work/out" | head -1 | awk '{print $5, $6}')
     [[ -n "$xy" ]] || fail "no control $1"
     n=$(reports)
+    asked=$(written)
     xdotool mousemove $xy click 1
-    [[ -z "${2:-}" ]] || mark "$2"
-    for _ in $(seq 100); do (( $(reports) > n + 1 )) && return; sleep 0.1; done
-    fail "no report after clicking $1"
+    for _ in $(seq 100); do (( $(reports) > n + 1 )) && break; sleep 0.1; done
+    (( $(reports) > n + 1 )) || fail "no report after clicking $1"
+    [[ -z "${2:-}" ]] || echo "$2 $asked $(written)" >>"$work/marks"
 }
 toggle() {  # control, effect, on|off, then the music plays on for a while
     click "$1" "$2_$3"
     [[ "$(effect "$2")" == "$3 $([[ $3 == on ]] && echo playing || echo silent)" ]] || fail "$2 is $(effect "$2")"
-    sleep 2.5
+    play_on 2.5
 }
+mark() { local now; now=$(written); echo "$1 $now $now" >>"$work/marks"; }
 
 wait_reports 2
-sleep 1
+play_on 1.0
 mark start
-sleep 3
+play_on 3.0
 toggle ground_mc/fire_mc fire on
 toggle ground_mc/footPrint_mc footPrint on
 toggle ground_mc/river_mc/river_btn river on
@@ -54,7 +62,7 @@ if [[ -n "$shots" ]]; then
     click vol_con_btn
     xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$shots/effect_volumes.png"
     click vol_con_set_mc/vol_close_btn
-    sleep 1
+    play_on 1.0
 fi
 toggle ground_mc/fire_mc fire off
 toggle ground_mc/footPrint_mc footPrint off
