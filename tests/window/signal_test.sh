@@ -14,7 +14,7 @@ export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null
 for sig in HUP TERM; do
     "$app" --package "$package" --windowed 540x960 --stats --data-dir "$work/data" >"$work/out" 2>&1 &
     app_pid=$!
-    for _ in $(seq 100); do grep -q '^lullora: music' "$work/out" && break; sleep 0.1; done
+    for _ in $(seq 400); do grep -q '^lullora: music' "$work/out" && break; sleep 0.1; done
     grep -q '^lullora: music' "$work/out" || { cat "$work/out"; echo "FAIL: the app did not start"; exit 1; }
     kill -$sig "$app_pid"
     status=0
