@@ -45,20 +45,20 @@ gcc -O2 "$ys/refanim.c" -o "$work/refanim" $(sdl2-config --cflags --libs) -lSDL2
 # shellcheck disable=SC2046
 gcc -O2 "$ys/player.c" -o "$work/player" $(sdl2-config --cflags --libs) -lSDL2_mixer
 
-# An X server of the given size; prints its display.
+# An X server of size $2; its display goes into the variable named $1.
 xserver() {
     local fd n=""
     exec {fd}<> <(:)
-    Xvfb -displayfd "$fd" -screen 0 "$1x24" -nolisten tcp >/dev/null 2>&1 &
+    Xvfb -displayfd "$fd" -screen 0 "$2x24" -nolisten tcp >/dev/null 2>&1 &
     pids+=($!)
     read -r -t 10 n <&"$fd" || true
     exec {fd}<&-
     [[ -n $n ]] || { echo "night_cpu: Xvfb did not start" >&2; exit 1; }
-    echo ":$n"
+    printf -v "$1" ':%s' "$n"
 }
 
-# CPU nanoseconds of every thread of a process, one "name ns" line each.
-threads_ns() { for t in /proc/$1/task/*; do echo "$(tr ' ' _ <"$t/comm") $(cut -d' ' -f1 "$t/schedstat")"; done 2>/dev/null; }
+# CPU nanoseconds of every thread of a process, one "tid name ns" line each (threads may share a name).
+threads_ns() { for t in /proc/$1/task/*; do echo "${t##*/} $(tr ' ' _ <"$t/comm") $(cut -d' ' -f1 "$t/schedstat")"; done 2>/dev/null; }
 rss_kib() { awk '/VmRSS/ {print $2}' "/proc/$1/status"; }
 
 # One window of $secs over the three processes: "app_cpu ref_cpu player_cpu app_rss ref_rss player_rss [split]".
@@ -67,7 +67,8 @@ window() {
     a0=$(threads_ns "$app"); r0=$(threads_ns "$ref"); p0=$(threads_ns "$player")
     sleep "$secs"
     a1=$(threads_ns "$app"); r1=$(threads_ns "$ref"); p1=$(threads_ns "$player")
-    local sum='NR == FNR { t0[$1] += $2; next } { d[$1] += $2 - t0[$1]; all += $2 - t0[$1] }'
+    # By thread: one that started meanwhile counts from 0, one that ended is left out.
+    local sum='NR == FNR { t0[$1] = $3; next } { x = $3 - t0[$1]; d[$2] += x; all += x }'
     local ac rc pc split
     ac=$(awk -v s="$secs" "$sum"' END { printf "%.3f", all / 1e7 / s }' <(echo "$a0") <(echo "$a1"))
     rc=$(awk -v s="$secs" "$sum"' END { printf "%.3f", all / 1e7 / s }' <(echo "$r0") <(echo "$r1"))
@@ -95,7 +96,8 @@ loops=("$fxdir/fire.mp3" "$fxdir/footPrint.mp3" "$fxdir/river.mp3")
 printf "night_cpu: %s s windows, %s rounds, CPU %% of one core, RSS MiB; app %s\n" "$secs" "$rounds" "$(git -C "$here" describe --always --dirty 2>/dev/null || echo '?')"
 for size in $sizes; do
     W=${size%x*} H=${size#*x}
-    adisp=$(xserver "$size") rdisp=$(xserver "$size")
+    xserver adisp "$size"
+    xserver rdisp "$size"
     DISPLAY=$adisp "$build/lullora" --package "$package" --windowed "$size" --data-dir "$work/data-$size" --stats \
         >"$work/app.log" 2>&1 &
     app=$!; pids+=("$app")
