@@ -223,8 +223,8 @@ void moonTimer::FtimerEventStart() {
     lastTickMs_ = timerNowMs();
     if (windDownMin > 0) {
         windingDown_ = true;
-        addTick(key(this, kWindDown), [this] { windDownTick(); });
         windDownTick();
+        armWindDown();
     }
 }
 
@@ -235,6 +235,7 @@ void moonTimer::FminTimer() {
     lastTickMs_ = timerNowMs();
     const int s = minTimeMin * 60 - minNum;
     setMinText((s - s % 60) / 60 + 1);
+    armWindDown();
 }
 
 void moonTimer::FminTimerComplete() {
@@ -287,6 +288,15 @@ double moonTimer::windDownGain() const {
     // Equal steps of decibels from 0 down to the floor, then silence at the end.
     const double db = -kWindDownFloorDb * (1 - share);
     return std::pow(10.0, db / 20.0);
+}
+
+// The wind-down's tick runs from a second before its fade begins: until then the gain is 1,
+// and a tick every frame would only keep the loop of a window nobody sees awake.
+void moonTimer::armWindDown() {
+    if (!windingDown_ || hasTick(key(this, kWindDown))) return;
+    const double fade = std::min(windDownMin * 60000.0, minTimeMin * 60000.0);
+    const double left = (minTimeMin * 60 - minNum) * 1000.0;
+    if (left <= fade + 1000) addTick(key(this, kWindDown), [this] { windDownTick(); });
 }
 
 void moonTimer::windDownTick() {

@@ -79,6 +79,7 @@ private:
     void placeMask();
     void endDragHandlers();
     void effectsOff();
+    void armWindDown();
     void windDownTick();
     void stopWindDown();
 
