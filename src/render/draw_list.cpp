@@ -126,6 +126,7 @@ struct Builder {
             c.begin += itemShift;
             c.end += itemShift;
             c.nodeEnd += nodeShift;
+            ++c.unchanged;
             out.nodes.push_back(c);
         }
         if (n.ownMask)

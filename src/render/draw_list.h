@@ -56,6 +56,7 @@ struct NodeSpan {
     std::uint64_t revision = 0;
     bool ownMask = false;    // the element itself is masked
     bool innerMask = false;  // something below it is: its items may change with the mask
+    int unchanged = 0;       // frames its items were copied from the last frame's list as they were
 };
 
 struct DrawList {

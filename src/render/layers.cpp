@@ -56,28 +56,25 @@ std::vector<DrawItem> LayerCache::compose(const DrawList& list, std::uint64_t fr
     std::vector<Chosen> chosen;  // in item order: nodes come in pre-order
     for (size_t ni = 0; ni < list.nodes.size();) {
         const NodeSpan& n = list.nodes[ni];
-        State& s = states_[n.element];
-        const bool same = s.seen + 1 == frame && s.revision == n.revision && s.matrix == n.matrix &&
-                          s.parentAlpha == n.parentAlpha && s.clipped == n.clipped && (!n.clipped || s.clip == n.clip);
-        s.stable = same ? s.stable + 1 : 0;
-        s.revision = n.revision;
-        s.matrix = n.matrix;
-        s.parentAlpha = n.parentAlpha;
-        s.clipped = n.clipped;
-        s.clip = n.clip;
-        s.seen = frame;
         // Flattening under a translucent ancestor would blend overlaps differently.
+        if (!policy.enabled || n.parentAlpha < 1 || n.end - n.begin < policy.minItems ||
+            n.unchanged < policy.afterFrames) {
+            ++ni;
+            continue;
+        }
+        State& s = states_[n.element];
+        s.seen = frame;
         if (s.wait < 0) s.wait = policy.afterFrames;
-        const bool want = policy.enabled && n.parentAlpha >= 1 && n.end > n.begin && n.end - n.begin >= policy.minItems &&
-                          s.stable >= s.wait;
+        if (n.unchanged < s.since) s.since = 0;  // it changed since its layer broke
+        if (n.unchanged - s.since < s.wait) {
+            ++ni;
+            continue;
+        }
         // Items can change without the subtree's revision moving (a mask elsewhere moved):
         // such a layer is dropped, not rebuilt every frame.
-        const bool broken = want && s.image && !sameSigs(list.items, n.begin, n.end, s.sigs);
-        if (broken) {
-            s.stable = 0;
+        if (s.image && !sameSigs(list.items, n.begin, n.end, s.sigs)) {
+            s.since = n.unchanged;
             s.wait = std::min(std::max(s.wait, 1) * 2, 512);
-        }
-        if (!want || broken) {
             s.image.reset();
             s.sigs.clear();
             ++ni;
@@ -95,13 +92,20 @@ std::vector<DrawItem> LayerCache::compose(const DrawList& list, std::uint64_t fr
         ++inUse_;
         ni = static_cast<size_t>(n.nodeEnd);
     }
-    // Layers that came or went since the last frame.
-    std::vector<std::pair<const Raster*, PixelRect>> shown;
-    for (auto& c : chosen) shown.push_back({c.item.image.get(), c.item.bounds});
+    // Layers that came or went since the last frame; those that went are let go.
+    std::vector<Shown> shown;
+    for (auto& c : chosen) shown.push_back({c.item.element, c.item.image.get(), c.item.bounds});
     for (auto& l : shown)
-        if (std::find(shown_.begin(), shown_.end(), l) == shown_.end()) changed.push_back(l.second);
+        if (std::find(shown_.begin(), shown_.end(), l) == shown_.end()) changed.push_back(l.rect);
     for (auto& l : shown_)
-        if (std::find(shown.begin(), shown.end(), l) == shown.end()) changed.push_back(l.second);
+        if (std::find(shown.begin(), shown.end(), l) == shown.end()) {
+            changed.push_back(l.rect);
+            auto it = states_.find(l.element);
+            if (it != states_.end() && it->second.image.get() == l.image) {
+                it->second.image.reset();
+                it->second.sigs.clear();
+            }
+        }
     shown_ = std::move(shown);
 
     size_t next = 0;

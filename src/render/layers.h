@@ -42,13 +42,11 @@ private:
         PixelRect clip;
         bool operator==(const Sig&) const = default;
     };
+    // Kept only for subtrees that held still long enough to be considered (the draw list
+    // counts how long each did).
     struct State {
-        std::uint64_t revision = 0, seen = 0;
-        scene::Matrix matrix;
-        double parentAlpha = 1;
-        bool clipped = false;
-        PixelRect clip;
-        int stable = 0;
+        std::uint64_t seen = 0;
+        int since = 0;  // the subtree's unchanged count when its layer last broke
         int wait = -1;  // frames of stillness it needs; doubles each time a layer breaks
         std::shared_ptr<Raster> image;
         PixelRect rect;
@@ -57,7 +55,13 @@ private:
     void flatten(State& s, const DrawList& list, const NodeSpan& n);
 
     std::unordered_map<const scene::Element*, State> states_;
-    std::vector<std::pair<const Raster*, PixelRect>> shown_;  // layers composited last frame
+    struct Shown {
+        const scene::Element* element;
+        const Raster* image;
+        PixelRect rect;
+        bool operator==(const Shown&) const = default;
+    };
+    std::vector<Shown> shown_;  // layers composited last frame
     long inUse_ = 0, built_ = 0;
 };
 
