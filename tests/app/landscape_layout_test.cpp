@@ -219,7 +219,8 @@ TEST_F(LandscapeTest, TheSleepTimerCountsTheDragAsOnAPhone) {
 // walks and its minutes stay right.
 TEST_F(LandscapeTest, AWindowThatChangesShapeGetsThatShapesLayout) {
     std::vector<std::string> paths(std::begin(kPieces), std::end(kPieces));
-    for (const char* p : {"reward_info_pop_mc", "review_pop_mc", "vol_con_set_mc/vol_close_btn", "timer_mc"})
+    for (const char* p : {"reward_info_pop_mc", "review_pop_mc", "vol_con_set_mc/vol_close_btn",
+                          "help_pop_mc/help_close_btn", "timer_mc"})
         paths.push_back(p);
     auto boxes = [&] {
         std::vector<scene::Rect> v;

@@ -121,7 +121,7 @@ stageUiControl::stageUiControl(std::shared_ptr<scene::Clip> root) : content(std:
     if (scene::Element* g = content ? content->child("ground_mc") : nullptr) ground_ori_y = g->y();
     for (const char* path : {"help_btn", "moon_mc", "timer_mc", "vol_con_set_mc", "vol_con_set_mc/vol_close_btn",
                              "help_pop_mc/help_close_btn", "title_mc", "roop_mc", "help_pop_mc", "snow_stage_mc",
-                             "ground_mc"})
+                             "ground_mc", "vol_con_btn", "snow_star_con_btn", "sunset_con_btn", "reward_video_btn"})
         loadY(path);
 }
 
@@ -260,7 +260,8 @@ void stageUiControl::placeTips(double tipB, bool topTips) {
     const double topD = y("help_btn") - kArtHelpBtnY, moonD = y("moon_mc") - kArtMoonY;
     const double groundD = y("ground_mc") - kArtGroundY;
     const bool tablet = SolutionMain::programOs == "iPad";
-    const double topDx = x("help_btn") - kArtHelpBtnX;
+    // Each top tip follows its own button across (the landscape row is spaced wider).
+    auto across = [this](const std::string& button) { return x(button) - loadX(button); };
     const double moonDx = tablet ? kTabletMoonX - kArtMoonX : SolutionMain::landscape() ? moonRestX_ - kArtMoonX : 0;
     for (const char* tip : kTimerTips) {
         setY(tip, loadY(tip) + moonD - helpD);
@@ -268,11 +269,12 @@ void stageUiControl::placeTips(double tipB, bool topTips) {
         setX(tip, loadX(tip) + moonDx - (tablet && bubble ? kTabletTimerTipIn : 0));
     }
     setY(kEffectTip, loadY(kEffectTip) + topD - helpD);
-    setX(kEffectTip, loadX(kEffectTip) + topDx);
+    setX(kEffectTip, loadX(kEffectTip) + across("vol_con_btn"));
     if (topTips) {
         setY(kRewardTip, y(kEffectTip));
         setY(onOffTip(), y(kEffectTip));
-        for (const std::string& tip : {std::string(kRewardTip), onOffTip()}) setX(tip, loadX(tip) + topDx);
+        setX(kRewardTip, loadX(kRewardTip) + across("reward_video_btn"));
+        setX(onOffTip(), loadX(onOffTip()) + across(sceneSwitch()));
     }
     if (SolutionMain::themeName == "rerede") {
         setY(kTouchTips[0], loadY(kTouchTips[0]) - helpD - tipB / 2);

@@ -33,7 +33,7 @@ namespace {
 // Everything the landscape layout moves or scales besides the list strip and the moon.
 const char* const kLandscapeTouched[] = {
     "help_btn", "vol_con_btn", "snow_star_con_btn", "sunset_con_btn", "reward_video_btn", "vol_con_set_mc",
-    "vol_con_set_mc/vol_close_btn", "reward_info_pop_mc", "review_pop_mc", "update_pop_mc", "timer_mc",
+    "vol_con_set_mc/vol_close_btn", "help_pop_mc/help_close_btn", "reward_info_pop_mc", "review_pop_mc", "update_pop_mc", "timer_mc",
     "timer_mc/min_txt", "timer_mc/badge_mc", "title_mc", "roop_mc", "ground_mc/ground_mc/prev_btn",
     "ground_mc/ground_mc/home_btn", "ground_mc/ground_mc/next_btn", "ground_mc/ground_mc/tree_mc_3",
     "ground_mc/ground_mc/tree_mc_4", "ground_mc/ground_mc/tree_mc_5", "ground_mc/ground_mc/tree_mc_6",
@@ -113,6 +113,9 @@ void stageUiControl::landscapeLayout() {
     const double faceX = x("help_btn") + kButtonHalf * kt, faceY = y("help_btn") + kButtonHalf * kt;
     setX("vol_con_set_mc/vol_close_btn", faceX - kCloseFaceX);
     setY("vol_con_set_mc/vol_close_btn", faceY - kCloseFaceY - y("vol_con_set_mc"));
+    // The booklet's close button too.
+    setX("help_pop_mc/help_close_btn", faceX - kCloseFaceX);
+    setY("help_pop_mc/help_close_btn", faceY - kCloseFaceY - y("help_pop_mc"));
 
     // The reward popup and the letters, larger about the screen's centre so that their
     // small lines read too (the booklet stays: its tips point at the controls).
