@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The nature sounds in a window under Xvfb with SDL's disk audio driver: real clicks switch
-# the fire, the footprints and the river on over the music and off again, and the written
-# audio shows each loop's spectrum appearing and going. Optional 5th argument: a directory
-# for the screenshots (the three on; the effect-volume popup).
+# the fire, the footprints and the river on over the music and off again (the last on first
+# off), and the written audio shows each loop's spectrum appearing and going. Optional 5th
+# argument: a directory for the screenshots (the three on; the effect-volume popup).
 set -euo pipefail
 app=$1 package=$2 bands=$3 effects=$4 shots=${5:-}
 work=$(mktemp -d)
@@ -64,9 +64,11 @@ if [[ -n "$shots" ]]; then
     click vol_con_set_mc/vol_close_btn
     play_on 1.0
 fi
-toggle ground_mc/fire_mc fire off
-toggle ground_mc/footPrint_mc footPrint off
+# Off in the other order: each loop goes against the same sounds it came over (the footsteps
+# against the river alone read only -3.6 dB).
 toggle ground_mc/river_mc/river_btn river off
+toggle ground_mc/footPrint_mc footPrint off
+toggle ground_mc/fire_mc fire off
 mark end
 kill "$app_pid"; wait "$app_pid" 2>/dev/null || true; app_pid=
 [[ -n "$shots" ]] && cp "$work/audio.raw" "$work/marks" "$shots/"
