@@ -273,8 +273,8 @@ void RasterCache::beginFrame(std::uint64_t frame) {
     // clock's readouts, flakes at random angles, flakes resting where they landed): those
     // not shown for a while go, so a night does not fill the budget with them.
     // Copies shifted for moving art are many and seldom met again: they go sooner.
-    if (frame_ % 32 != 0 || frame_ < kStaleShiftedFrames) return;
-    const std::uint64_t before = frame_ >= kStaleFrames ? frame_ - kStaleFrames : 0;
+    if (frame_ % 8 != 0 || frame_ < kStaleShiftedFrames) return;
+    const std::uint64_t before = frame_ >= kStaleFrames && frame_ % 32 == 0 ? frame_ - kStaleFrames : 0;
     const std::uint64_t beforeShifted = frame_ - kStaleShiftedFrames;
     auto stale = [&](auto& map) {
         for (auto it = map.begin(); it != map.end();) {
@@ -290,8 +290,10 @@ void RasterCache::beginFrame(std::uint64_t frame) {
             }
         }
     };
-    stale(texts_);
-    stale(turned_);
+    if (before > 0) {
+        stale(texts_);
+        stale(turned_);
+    }
     stale(placed_);
 }
 
