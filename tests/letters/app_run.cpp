@@ -58,13 +58,13 @@ void AppRun::start(const StartOptions& o, const std::function<void(platform::hea
         pkg = ownPackage_.get();
     }
     host_ = std::make_unique<platform::headless::Host>(
-        platform::headless::HostOptions{pkg->dir(), 540, 960, 1, o.stores ? o.stores : &memory_});
+        platform::headless::HostOptions{pkg->dir(), o.width ? o.width : 540, o.width ? o.height : 960, 1, o.stores ? o.stores : &memory_});
     if (beforeStart) beforeStart(*host_);
     SolutionMain::FsetSettings("rerede");
     SolutionMain::updateUrl = o.updateUrl;
     SolutionMain::desktopPage = o.desktopPage;
     SolutionMain::desktopOtherPage = o.desktopOtherPage;
-    SolutionMain::FsolutionMain({o.os, 1080, 1920, o.lang}, host_->stage());
+    SolutionMain::FsolutionMain({o.os, o.width ? o.width : 1080, o.width ? o.height : 1920, o.lang}, host_->stage());
     host_->runTicks(2);  // the scene loads, the controllers are created
 }
 

@@ -44,6 +44,7 @@ struct StartOptions {
     std::string desktopPage, desktopOtherPage;  // the desktop's review and other-edition pages
     platform::StoreProvider* stores = nullptr;  // nullptr: the run's own memory stores
     const Package* package = nullptr;           // nullptr: a package with the build's descriptor
+    int width = 0, height = 0;                  // the screen and picture; 0: 1080x1920 drawn at 540x960
 };
 
 class AppRun {

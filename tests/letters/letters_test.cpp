@@ -3,6 +3,9 @@
 // frame 32 and lead to the store pages (on a desktop to the pages it is given).
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 #include "SolutionMain.h"
 #include "app_run.h"
 #include "com/zentrova/UnicodeStatic.h"
@@ -140,6 +143,57 @@ TEST_F(Letters, OnADesktopTheAnswersLeadToTheGivenPagesOrAreLeftOut) {
     }
 }
 
+// Where there is no page to review on (a desktop without one) the letter thanks instead of
+// asking, in the UI language, with nothing to say yes to; with a page, or on a phone, it asks.
+TEST_F(Letters, WithoutAReviewPageTheLetterThanksInsteadOfAsking) {
+    struct Case { std::string os, page; bool thanks; };
+    const Case cases[] = {{"Linux 6.1", "", true}, {"Linux 6.1", "https://lullora.example/review", false},
+                          {"Android 14", "", false}};
+    std::map<std::string, std::string> thanksByLang;
+    for (const Case& c : cases)
+        for (const char* lang : {"ko", "en", "it", "zh", "ar", "ja", "es", "fr"}) {
+            SCOPED_TRACE(c.os + " page '" + c.page + "' " + lang);
+            StartOptions o;
+            o.os = c.os;
+            o.lang = lang;
+            o.desktopPage = c.page;
+            app.start(o);
+            app.tap("ground_mc/ground_mc/latter_box");
+            untilFrame("review_pop_mc", 12);
+            ASSERT_EQ(app.clip(kReviewSheet)->currentFrameLabel(), lang);
+            // From the tick the sheet comes in: the one text or the other, never both.
+            for (const char* part : {"/ar_txt_4", "/thanks_moon_mc"})
+                EXPECT_EQ(app.shown(kReviewSheet + part), c.thanks) << part;
+            for (const char* part : {"/ar_txt_2", "/yes_btn", "/yes_face_mc", "/ar_txt_3"})
+                EXPECT_EQ(app.shown(kReviewSheet + part), !c.thanks) << part;
+            untilFrame("review_pop_mc", 46);
+            EXPECT_TRUE(app.shown(kReviewSheet + "/no_btn"));
+            const std::string thanks = text(kReviewSheet + "/ar_txt_4");
+            EXPECT_FALSE(thanks.empty());
+            EXPECT_NE(thanks, text(kReviewSheet + "/ar_txt_2"));
+            if (c.thanks) {
+                thanksByLang[lang] = thanks;
+                // The sheet's lower half is not left empty: the moon, then later, fill it.
+                const scene::Rect moon = app.el(kReviewSheet + "/thanks_moon_mc")->bounds();
+                const scene::Rect later = app.el(kReviewSheet + "/no_btn")->bounds();
+                const scene::Rect words = app.el(kReviewSheet + "/ar_txt_4")->bounds();
+                EXPECT_LT(words.y + words.h, moon.y);
+                EXPECT_LT(moon.y + moon.h, later.y);
+            }
+            app.tap(kReviewSheet + "/no_btn");
+            EXPECT_FALSE(app.shown("review_pop_mc"));
+            EXPECT_TRUE(opened().empty());
+            app.stop();
+        }
+    // Eight texts of their own; the English one thanks and says good night.
+    std::set<std::string> distinct;
+    for (auto& [lang, t] : thanksByLang) distinct.insert(t);
+    EXPECT_EQ(distinct.size(), 8u);
+    EXPECT_EQ(thanksByLang["en"].rfind("Thank you", 0), 0u);
+    EXPECT_NE(thanksByLang["en"].find("good night"), std::string::npos);
+    EXPECT_EQ(thanksByLang["en"].find("review"), std::string::npos);
+}
+
 TEST_F(Letters, BackBeforeFrame32ClosesAndTheNextOpeningFillsInOnce) {
     start("ar");
     app.tap("ground_mc/ground_mc/latter_box");
@@ -180,10 +234,10 @@ TEST_F(Letters, ThreeOpeningsAndOneYesOpenTheStorePageOnce) {
     EXPECT_FALSE(app.el("review_pop_mc/letter_mc/back_mc")->hasListeners(scene::ev::press));
 }
 
-TEST_F(Letters, InArabicTheFiveFieldsAreConvertedOncePerOpening) {
+TEST_F(Letters, InArabicTheSixFieldsAreConvertedOncePerOpening) {
     start("ar");
     const std::vector<std::string> fields = {kReviewSheet + "/ar_txt_1", kReviewSheet + "/ar_txt_2",
-                                             kReviewSheet + "/ar_txt_3", kInvite + "/ar_txt",
+                                             kReviewSheet + "/ar_txt_3", kReviewSheet + "/ar_txt_4", kInvite + "/ar_txt",
                                              kInvite + "/go_store_btn/ar_txt"};
     for (int opening = 1; opening <= 2; ++opening) {
         SCOPED_TRACE("opening " + std::to_string(opening));

@@ -45,4 +45,28 @@ TEST(Previews, HelpPagesAndLettersInThreeLanguages) {
     }
 }
 
+// The review letter on a desktop, without a page (it thanks) and with one (it asks), on a
+// window and on a landscape screen.
+TEST(Previews, TheDesktopReviewLetterWithAndWithoutAPage) {
+    struct Shape { int w, h; };
+    for (const Shape sh : {Shape{540, 960}, Shape{1920, 1080}})
+        for (const char* lang : {"en", "ar", "ko"})
+            for (const std::string page : {"", "https://lullora.example/review"}) {
+                SCOPED_TRACE(std::string(lang) + " " + std::to_string(sh.w) + " '" + page + "'");
+                AppRun app;
+                StartOptions o;
+                o.lang = lang;
+                o.os = "Linux 6.1";
+                o.desktopPage = page;
+                if (sh.w != 540) o.width = sh.w, o.height = sh.h;
+                app.start(o);
+                app.ticks(30);
+                app.tap("ground_mc/ground_mc/latter_box");
+                ASSERT_TRUE(app.shown("review_pop_mc"));
+                app.ticks(50);
+                shot(app, std::string("review_desktop_") + (page.empty() ? "thanks_" : "ask_") + lang + "_" +
+                              std::to_string(sh.w) + "x" + std::to_string(sh.h));
+            }
+}
+
 }  // namespace

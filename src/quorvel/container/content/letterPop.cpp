@@ -12,6 +12,8 @@ namespace {
 enum Tag : unsigned long { kBack = 1, kYes, kNo, kNo2, kOtherStore, kFrameEnd, kSheetIn };
 const std::string kLetterFrameEnd = "letter_frame_end";
 const std::string kLetterSheetIn = "letter_sheet_in";
+// The thank-you letter's later button: under the moon, near the foot of the sheet.
+constexpr double kThanksLaterY = 132;
 
 scene::Element* at(scene::Element* parent, const std::string& path) { return parent ? parent->find(path) : nullptr; }
 scene::Clip* clipAt(scene::Element* parent, const std::string& path) {
@@ -99,16 +101,21 @@ void letterPop::FletterSheetIn() {
             link->gotoAndStop(SolutionMain::themeName);
         if (scene::Clip* inv = invite()) inv->gotoAndStop(lang);
     }
-    // A desktop without a page for an answer does not offer it.
-    if (SolutionMain::desktop()) {
-        if (mainTotalEvent::desktopPageFor(false).empty())
-            for (const char* part : {"yes_btn", "yes_face_mc", "ar_txt_3"})
-                if (scene::Element* e = at(letter, part)) e->setVisible(false);
+    // A desktop without a page for an answer does not offer it; the review letter without a
+    // page to review on thanks instead of asking.
+    const bool thanks = kind_ == Review && SolutionMain::desktop() && mainTotalEvent::desktopPageFor(false).empty();
+    if (kind_ == Review) {
+        for (const char* part : {"yes_btn", "yes_face_mc", "ar_txt_2", "ar_txt_3"})
+            if (scene::Element* e = at(letter, part)) e->setVisible(!thanks);
+        for (const char* part : {"ar_txt_4", "thanks_moon_mc"})
+            if (scene::Element* e = at(letter, part)) e->setVisible(thanks);
+        if (scene::Element* later = at(letter, "no_btn"); later && thanks) later->setY(kThanksLaterY);
+    }
+    if (SolutionMain::desktop())
         if (scene::Element* link = at(env, "letter_mc_/go_other_link_mc"); link && mainTotalEvent::desktopPageFor(true).empty())
             link->setVisible(false);
-    }
     if (lang != "ar") return;
-    for (const char* f : {"ar_txt_1", "ar_txt_2", "ar_txt_3"}) convert(at(letter, f));
+    for (const char* f : {"ar_txt_1", "ar_txt_2", "ar_txt_3", "ar_txt_4"}) convert(at(letter, f));
     if (scene::Clip* inv = invite()) {
         convert(at(inv, "ar_txt"));
         convert(at(inv, "go_store_btn/ar_txt"));
