@@ -13,6 +13,7 @@ std::string SolutionMain::themeName = "rerede";
 std::string SolutionMain::defaultLan = "en";
 std::string SolutionMain::programOs;
 std::string SolutionMain::stageRateStr;
+bool SolutionMain::desktopHost = false;
 namespace {
 std::map<std::string, std::vector<std::string>> effectTable() {
     return {
@@ -52,6 +53,7 @@ void SolutionMain::FsetSettings(const std::string& theme) {
     themeName = theme;
     defaultLan = "en";
     programOs = "";
+    desktopHost = false;
     stageRateStr = "";
     themeEffectObject = effectTable();
     minStrLanAry = minuteWords();
@@ -123,6 +125,7 @@ void SolutionMain::FsetDeviceProfile(const DeviceFacts& facts) {
     screenHeight = facts.screenHeight;
     const int r = aspectHundredths(facts.screenWidth, facts.screenHeight);
     programOs = platformClassFor(facts.osDescription);
+    desktopHost = programOs == "windows";
     stageRateStr = aspectClassFor(r, programOs);
     if (themeName == "ori" || themeName == "rerede") RewardVideoHaveTo_State = true;
     if (!RewardVideoHaveTo_State) premium_mode = false;

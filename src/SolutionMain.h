@@ -45,8 +45,10 @@ public:
     // store is opened on a desktop; "" leaves the answer that would open the page out.
     static std::string desktopPage, desktopOtherPage;
 
-    // A desktop (the platform class "windows"): no adverts, no phone stores.
-    static bool desktop() { return programOs == "windows"; }
+    // The host is a desktop (its system, not the layout class: a 3:4 portrait monitor lays
+    // out as a tablet and is still a desktop): no adverts, no banner, no phone stores.
+    static bool desktopHost;
+    static bool desktop() { return desktopHost; }
     // The screen the device reported (pixels), kept from the start.
     static int screenWidth, screenHeight;
     // A desktop screen of 4:3 or wider: the landscape layout.

@@ -182,7 +182,8 @@ TEST_F(LayoutTest, EveryPhoneClassWithAndWithoutTheBanner) {
             // Unlocked from an earlier run's reward: the first pass already has no banner room.
             start(c.device, true, [&] { SolutionMain::premium_mode = unlocked; });
             ASSERT_EQ(SolutionMain::stageRateStr, c.cls);
-            const double B = unlocked ? 64 : 0;
+            // A desktop shows no banner: its offset is in force whether locked or not.
+            const double B = unlocked || SolutionMain::desktop() ? 64 : 0;
             EXPECT_EQ(layout().bannerRemoveTopPositionUp, B);
             for (auto& [path, w] : c.ys) {
                 const double want = (w.fromLoad ? L.at(path) : w.v) - w.b * B;
@@ -250,13 +251,13 @@ TEST_F(LayoutTest, TheTabletLayoutFollowsTheBannerAndKeepsARunningTimersMoon) {
     start({"Linux 6.1", 1080, 1920});
     std::map<std::string, scene::Point> tips916;
     for (auto& [tip, control] : kTipControls) tips916[tip] = {at(tip).x - at(control).x, at(tip).y - at(control).y};
-    // A tablet, and a 4:3 screen whatever the system says it is.
+    // A tablet, and a 4:3 screen whatever the system says it is (a desktop's keeps no banner room).
     for (Device d : {Device{"iPad OS 17", 1536, 2048}, Device{"Android 14", 1200, 1600}, Device{"Linux 6.1", 768, 1024}}) {
         for (bool unlocked : {false, true}) {
             SCOPED_TRACE(std::string(d.os) + (unlocked ? " unlocked" : " locked"));
             start(d, true, [&] { SolutionMain::premium_mode = unlocked; });
             ASSERT_EQ(SolutionMain::programOs, "iPad");
-            const double B = unlocked ? 64 : 0;
+            const double B = unlocked || std::string(d.os) == "Linux 6.1" ? 64 : 0;
             EXPECT_DOUBLE_EQ(el("help_btn")->x(), -50);
             EXPECT_DOUBLE_EQ(y("help_btn"), 92.3 - B);
             EXPECT_DOUBLE_EQ(el("vol_con_btn")->x(), -1);

@@ -59,7 +59,7 @@ struct RewardTest : device_app::DeviceApp {
     void reward() {
         openOffer();
         yes();
-        if (!SolutionMain::RewardVideoHaveTo_State || SolutionMain::programOs == "windows") return;
+        if (!SolutionMain::RewardVideoHaveTo_State || SolutionMain::desktop()) return;
         deliver(AdNotice::RewardReceived);
         host->tick();  // the shown video is closed
     }
@@ -101,6 +101,42 @@ TEST_F(RewardTest, WithoutAnExtensionYesUnlocksAtOnceAndLeavesTheMusicAsItWas) {
         EXPECT_EQ(stored(), (platform::IntList{2026, 12, 10, 22, 0, 30}));
         EXPECT_EQ(count("showBanner") + count("requestReward"), 0);
         EXPECT_TRUE(rewards().timerObj->running());
+    }
+}
+
+// The screen's shape picks the layout (3:4 is the tablet's, whatever the system); the host
+// decides the rest: a desktop at 3:4 (a portrait monitor or window) has the tablet layout but
+// the desktop's offer and lock tip, no banner room and no ad request, even with an extension.
+TEST_F(RewardTest, TheHostNotTheShapeDecidesTheDesktopsWordingBannerAndAds) {
+    struct Case { Device d; bool tablet, desktop; };
+    const Case cases[] = {
+        {{"Linux 6.1", 768, 1024}, true, true},    // a 768x1024 window
+        {{"Linux 6.1", 1200, 1600}, true, true},   // a rotated monitor
+        {{"Mac OS 14.2", 1536, 2048}, true, true},
+        {kIPad, true, false},
+        {{"Android 14", 1200, 1600}, true, false},
+        {kDesktop, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.d.os) + " " + std::to_string(c.d.w) + "x" + std::to_string(c.d.h));
+        freshStores();
+        ads.log.clear();
+        start(c.d);
+        EXPECT_EQ(SolutionMain::programOs == "iPad", c.tablet);
+        EXPECT_EQ(SolutionMain::desktop(), c.desktop);
+        if (c.tablet) {
+            EXPECT_DOUBLE_EQ(el("help_btn")->x(), -50) << "the tablet's top row";
+            EXPECT_DOUBLE_EQ(el("help_btn")->y(), c.desktop ? 92.3 - 64 : 92.3) << "banner room only where a banner shows";
+        }
+        EXPECT_EQ(count("showBanner"), c.desktop ? 0 : 1);
+        EXPECT_EQ(frame("help_pop_mc/help_page_1_mc/reward_tip_mc"), c.desktop ? 2 : 1) << "the lock's tip";
+        openOffer();
+        const std::string line = text("reward_info_pop_mc/pop_mc/t2") + " " + text("reward_info_pop_mc/pop_mc/t5");
+        EXPECT_EQ(line.find("Watch") == std::string::npos, c.desktop) << line;  // "Watch the video"
+        yes();
+        EXPECT_EQ(count("requestReward"), c.desktop ? 0 : 1);
+        EXPECT_EQ(unlocked(), c.desktop) << "a desktop opens the tracks at once";
+        EXPECT_EQ(count("showBanner"), c.desktop ? 0 : 1);
     }
 }
 

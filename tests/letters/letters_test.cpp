@@ -146,14 +146,16 @@ TEST_F(Letters, OnADesktopTheAnswersLeadToTheGivenPagesOrAreLeftOut) {
 // Where there is no page to review on (a desktop without one) the letter thanks instead of
 // asking, in the UI language, with nothing to say yes to; with a page, or on a phone, it asks.
 TEST_F(Letters, WithoutAReviewPageTheLetterThanksInsteadOfAsking) {
-    struct Case { std::string os, page; bool thanks; };
+    struct Case { std::string os, page; bool thanks; int w = 0, h = 0; };
     const Case cases[] = {{"Linux 6.1", "", true}, {"Linux 6.1", "https://lullora.example/review", false},
-                          {"Android 14", "", false}};
+                          {"Android 14", "", false},
+                          {"Linux 6.1", "", true, 768, 1024}};  // a portrait window: the tablet's layout, a desktop
     std::map<std::string, std::string> thanksByLang;
     for (const Case& c : cases)
         for (const char* lang : {"ko", "en", "it", "zh", "ar", "ja", "es", "fr"}) {
-            SCOPED_TRACE(c.os + " page '" + c.page + "' " + lang);
+            SCOPED_TRACE(c.os + " page '" + c.page + "' " + lang + " " + std::to_string(c.w));
             StartOptions o;
+            o.width = c.w, o.height = c.h;
             o.os = c.os;
             o.lang = lang;
             o.desktopPage = c.page;

@@ -68,7 +68,7 @@ bool mainContent::FcreatAdmob_ios(const std::string& kind) {
     adUnits["banner_" + theme + "_ios"] = adUnits["banner_test"];
     adUnits["reward_" + theme + "_ios"] = adUnits["reward_test"];
     if (playMusicEffectSndObj) playMusicEffectSndObj->liveModeState = true;
-    if (os != "iPhone" && os != "iPad") return true;  // a desktop requests nothing
+    if (SolutionMain::desktop() || (os != "iPhone" && os != "iPad")) return true;  // a desktop requests nothing
     if (kind == "banner") {
         if (os == "iPad") {
             followAds();

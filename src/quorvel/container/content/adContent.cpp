@@ -182,9 +182,9 @@ void adContent::FrewardVedio() {
     p->liveModeState = false;
     stoppedMusic_ = mutedEffects_ = false;
     const std::string& os = SolutionMain::programOs;
-    // Without an extension (any desktop, a portrait monitor classed as a tablet included)
+    // Without an extension (any desktop, a portrait monitor laid out as a tablet included)
     // the reward is granted at once.
-    const bool phone = os == "android" || os == "iPhone" || os == "iPad";
+    const bool phone = !SolutionMain::desktop() && (os == "android" || os == "iPhone" || os == "iPad");
     if (!phone || !platform::ads().present()) {
         FrewardComplete();
         return;

@@ -192,7 +192,8 @@ void stageUiControl::FsetUILanguage() {
 
 void stageUiControl::FsetDeviceForLayout() {
     if (!content) return;
-    const double B = SolutionMain::premium_mode ? bannerRemoveTopPositionUp_ : 0;
+    // No banner shows once unlocked, nor ever on a desktop.
+    const double B = SolutionMain::premium_mode || SolutionMain::desktop() ? bannerRemoveTopPositionUp_ : 0;
     bannerRemoveTopPositionUp = B;
     if (B > 0)
         if (scene::Element* size = content->child("size_mc")) size->setVisible(false);
