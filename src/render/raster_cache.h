@@ -32,7 +32,7 @@ public:
     static constexpr long kPartFrom = 512L * 512;
     // Texts, turned and placed copies unused this many frames are let go whatever the budget.
     static constexpr std::uint64_t kStaleFrames = 300;
-    static constexpr std::uint64_t kStaleShiftedFrames = 16;  // copies of moving art
+    static constexpr std::uint64_t kStaleShiftedFrames = 32;  // copies of moving art
 
     // The art's raster at `bucket`. With `need` (pixels on that scale's grid that may show),
     // big art is kept only around what shows, grown when a later need reaches beyond it:
@@ -50,7 +50,7 @@ public:
     // pixel grid, for art that stays where it is: a raster to copy at (floor(tx) + originX,
     // floor(ty) + originY) instead of resampling it every frame; made on the first call,
     // nullptr when the budget has no room. A copy for art `moving` (shifted to a quarter
-    // pixel) is let go after half a second unused instead of ten.
+    // pixel) is let go after a second unused instead of ten.
     RasterPtr placed(const RasterPtr& source, const scene::Matrix& imageMatrix, bool moving = false);
     // Marks a raster got from this cache earlier as used in this frame.
     void touch(const Raster& r);
