@@ -46,10 +46,10 @@ TEST(Previews, HelpPagesAndLettersInThreeLanguages) {
 }
 
 // The review letter on a desktop, without a page (it thanks) and with one (it asks), on a
-// window and on a landscape screen.
+// window, on a landscape screen and on a portrait one (the tablet's layout).
 TEST(Previews, TheDesktopReviewLetterWithAndWithoutAPage) {
     struct Shape { int w, h; };
-    for (const Shape sh : {Shape{540, 960}, Shape{1920, 1080}})
+    for (const Shape sh : {Shape{540, 960}, Shape{1920, 1080}, Shape{768, 1024}})
         for (const char* lang : {"en", "ar", "ko"})
             for (const std::string page : {"", "https://lullora.example/review"}) {
                 SCOPED_TRACE(std::string(lang) + " " + std::to_string(sh.w) + " '" + page + "'");
