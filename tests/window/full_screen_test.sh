@@ -14,10 +14,14 @@ fail() { echo "FAIL: $*"; cat "$work/app.out" 2>/dev/null; exit 1; }
 source "$(dirname "$0")/xvfb.sh"
 start_xvfb 1920x1080x24
 
-SDL_AUDIODRIVER=dummy "$app" --package "$package" --frames 45 --seed 3 --stats --data-dir "$work/d" >"$work/app.out" 2>&1 &
+# Waits for the --stats lines of the controls (printed once the first track has loaded).
+wait_controls() {
+    for _ in $(seq 300); do grep -q '^lullora: control' "$work/app.out" && return; sleep 0.1; done
+    fail "no controls listed"
+}
+SDL_AUDIODRIVER=dummy "$app" --package "$package" --seed 3 --stats --data-dir "$work/d" >"$work/app.out" 2>&1 &
 app_pid=$!
-for _ in $(seq 150); do grep -q 'held at tick' "$work/app.out" && grep -q '^lullora: control' "$work/app.out" && break; sleep 0.1; done
-grep -q 'held at tick' "$work/app.out" || fail "the app did not reach the frame"
+wait_controls
 id=$(xdotool search --name '^Lullora$' | head -1)
 geometry=$(xwininfo -id "$id" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}')
 [[ "$geometry" == 540x960 ]] || fail "the window is $geometry"
@@ -31,6 +35,13 @@ read -r hx hy < <(grep "^lullora: control help_btn at" "$work/app.out" | head -1
 grep -q '^lullora: no window manager to make the window full screen: a 540x960 window$' "$work/app.out" ||
     fail "no line about the missing window manager"
 echo "window $geometry on a 1920x1080 display; help button at $hx $hy"
+kill "$app_pid"; wait "$app_pid" 2>/dev/null || true
+# The picture, held at a frame, against the headless one.
+SDL_AUDIODRIVER=dummy "$app" --package "$package" --frames 45 --seed 3 --stats --data-dir "$work/d2" >"$work/app.out" 2>&1 &
+app_pid=$!
+for _ in $(seq 300); do grep -q 'held at tick' "$work/app.out" && break; sleep 0.1; done
+grep -q 'held at tick' "$work/app.out" || fail "the app did not reach the frame"
+id=$(xdotool search --name '^Lullora$' | head -1)
 sleep 0.3  # the held frame has been presented
 read -r wx wy < <(xwininfo -id "$id" | awk '/Absolute upper-left X:/ {x = $4} /Absolute upper-left Y:/ {y = $4} END {print x, y}')
 xwd -root -silent | xwdtopnm 2>/dev/null | pnmcut -left "$wx" -top "$wy" -width 540 -height 960 | pnmtopng >"$work/window.png"
@@ -45,9 +56,9 @@ openbox --sm-disable >"$work/wm.log" 2>&1 &
 wm_pid=$!
 for _ in $(seq 100); do xprop -root | grep -q '^_NET_SUPPORTING_WM_CHECK' && break; sleep 0.1; done
 xprop -root | grep -q '^_NET_SUPPORTING_WM_CHECK' || { cat "$work/wm.log"; fail "openbox did not start"; }
-SDL_AUDIODRIVER=dummy "$app" --package "$package" --frames 45 --seed 3 --stats --data-dir "$work/d" >"$work/app.out" 2>&1 &
+SDL_AUDIODRIVER=dummy "$app" --package "$package" --seed 3 --stats --data-dir "$work/d" >"$work/app.out" 2>&1 &
 app_pid=$!
-for _ in $(seq 150); do grep -q '^lullora: control' "$work/app.out" && break; sleep 0.1; done
+wait_controls
 id=$(xdotool search --name '^Lullora$' | head -1)
 for _ in $(seq 50); do
     geometry=$(xwininfo -id "$id" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}')
