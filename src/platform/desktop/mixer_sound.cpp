@@ -621,7 +621,14 @@ namespace {
 constexpr std::uintmax_t kMaxSoundBytes = 32u << 20;
 
 // Opens `path` for reading if it is such a file (-1 with the reason in `why` if not).
+// What is plainly not a regular file is not opened at all (a writer at a FIFO's other end
+// would see a reader); the open file is checked again, in case the path changed meanwhile.
 int openSoundFile(const std::string& path, std::string& why) {
+    struct stat before {};
+    if (::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) {
+        why = "not a regular file";
+        return -1;
+    }
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         why = std::strerror(errno);
