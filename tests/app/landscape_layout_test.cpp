@@ -182,6 +182,51 @@ TEST_F(LandscapeTest, EveryTextShownReadsAtTheScreensSize) {
     }
 }
 
+// The booklet's page controls stand clear of the title panel and the rows; its pictures of
+// the ground's controls stand beside them at their size, as on a phone (offset and height
+// against the control's, at 1080 x 1920).
+TEST_F(LandscapeTest, TheBookletsPageControlsStandClearAndItsPicturesMatchTheirControls) {
+    struct Demo { const char* picture; const char* control; };
+    const Demo demos[] = {{"help_pop_mc/help_page_1_mc/home_btn", "ground_mc/ground_mc/home_btn"},
+                          {"help_pop_mc/help_page_2_mc/prev_btn", "ground_mc/ground_mc/prev_btn"},
+                          {"help_pop_mc/help_page_2_mc/next_txt", "ground_mc/ground_mc/next_btn"},
+                          {"help_pop_mc/help_page_2_mc/list_mc", "ground_mc/list_set_mc"}};
+    struct Rel { double dx, dy, h; };
+    auto rel = [&](const Demo& d) {
+        const scene::Rect p = box(d.picture), c = box(d.control);
+        return Rel{(p.x + p.w / 2 - c.x - c.w / 2) / c.h, (p.y + p.h / 2 - c.y - c.h / 2) / c.h, p.h / c.h};
+    };
+    start(Device{"Android", 1080, 1920});
+    tap("help_btn");
+    std::vector<Rel> phone;
+    for (const Demo& d : demos) phone.push_back(rel(d));
+    for (const Screen& s : kScreens) {
+        SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+        startAt(s);
+        tap("help_btn");
+        for (std::size_t i = 0; i < std::size(demos); ++i) {
+            const Rel now = rel(demos[i]);
+            EXPECT_NEAR(now.h, phone[i].h, 0.03) << demos[i].picture << ": its size against its control's";
+            EXPECT_NEAR(now.dx, phone[i].dx, 0.05) << demos[i].picture;
+            EXPECT_NEAR(now.dy, phone[i].dy, 0.05) << demos[i].picture;
+        }
+        for (int page = 1; page <= 3; ++page) {
+            SCOPED_TRACE("page " + std::to_string(page));
+            for (const char* nav : {"help_page_btn_mc", "help_next_btn", "help_prev_btn"}) {
+                scene::Element* e = el(std::string("help_pop_mc/help_page_set_mc/") + nav);
+                if (!e || !e->visible()) continue;
+                const scene::Rect n = e->bounds(&root());
+                for (const char* other : {"title_mc", "ground_mc/list_set_mc"}) {
+                    const scene::Rect o = box(other);
+                    EXPECT_TRUE(n.bottom() < o.y || o.bottom() < n.y || n.right() < o.x || o.right() < n.x)
+                        << nav << " touches " << other;
+                }
+            }
+            tap("help_pop_mc/help_page_set_mc/help_next_btn");
+        }
+    }
+}
+
 // Unlocking and relocking run the pass again: everything comes back to the same places.
 TEST_F(LandscapeTest, ARerunPlacesEverythingWhereTheFirstPassDid) {
     startAt(kScreens[0]);

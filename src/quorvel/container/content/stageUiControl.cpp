@@ -222,6 +222,7 @@ void stageUiControl::FsetDeviceForLayout() {
     if (SolutionMain::landscape()) {
         landscapeLayout();
         placeTips(0);  // the tips follow the top row and the moon to their new places
+        landscapeDemos();
     }
     if (theme != "rerede") return;
     // The snow layer and the flakes' start follow the ground.

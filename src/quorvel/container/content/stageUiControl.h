@@ -67,6 +67,7 @@ public:
 
 private:
     void landscapeLayout();
+    void landscapeDemos();
     // Puts back what the landscape layout moved or scaled (after it ran, for another shape).
     void undoLandscape();
     struct Placed {
@@ -83,6 +84,9 @@ private:
     static constexpr double kWideWidth = 1517, kCentreHalfWidth = 300;
     static constexpr double kLandscapeVolumeY = -260;
     static constexpr double kPinesAside = 190;
+    // The booklet stands this much higher; its page dots' centre (550 in the page set) at
+    // kLandscapeNavY, clear of its pages and of the title panel.
+    static constexpr double kBookletUp = 70, kNavDotsY = 550, kLandscapeNavY = 470;
     // A top-row button's face centre from its corner, and the close button's face in it.
     static constexpr double kButtonHalf = 22, kCloseFaceX = 36, kCloseFaceY = 118;
     double moonRestX_ = 350;

@@ -38,7 +38,18 @@ const char* const kLandscapeTouched[] = {
     "ground_mc/ground_mc/home_btn", "ground_mc/ground_mc/next_btn", "ground_mc/ground_mc/tree_mc_3",
     "ground_mc/ground_mc/tree_mc_4", "ground_mc/ground_mc/tree_mc_5", "ground_mc/ground_mc/tree_mc_6",
     "ground_mc/ground_mc/tree_mc", "ground_mc/ground_mc/latter_box", "ground_mc/footPrint_mc", "ground_mc/fire_mc",
-    "ground_mc/list_set_mc", "moon_mc"};
+    "ground_mc/list_set_mc", "moon_mc", "help_pop_mc", "help_pop_mc/help_page_set_mc"};
+
+// The help pages' pictures of the ground's controls, each with the control it pictures: they
+// move and grow with it.
+const std::pair<const char*, const char*> kLandscapeDemos[] = {
+    {"help_pop_mc/help_page_1_mc/home_btn", "ground_mc/ground_mc/home_btn"},
+    {"help_pop_mc/help_page_2_mc/prev_btn", "ground_mc/ground_mc/prev_btn"},
+    {"help_pop_mc/help_page_2_mc/prev_txt", "ground_mc/ground_mc/prev_btn"},
+    {"help_pop_mc/help_page_2_mc/next_btn", "ground_mc/ground_mc/next_btn"},
+    {"help_pop_mc/help_page_2_mc/next_txt", "ground_mc/ground_mc/next_btn"},
+    {"help_pop_mc/help_page_2_mc/list_mc", "ground_mc/list_set_mc"},
+    {"help_pop_mc/help_page_2_mc/list_txt", "ground_mc/list_set_mc"}};
 
 bool moonIdle() {
     mainContent* h = mainContent::current();
@@ -84,11 +95,44 @@ void stageUiControl::FscreenChanged(int width, int height) {
     if (mainContent* h = mainContent::current(); h && h->moonTimerObj) h->moonTimerObj->FrestMoved();
 }
 
+// After the tips: each picture of a ground control stands where a phone has it beside its
+// control, measured about the control and scaled as the control is.
+void stageUiControl::landscapeDemos() {
+    auto origin = [](scene::Element* e) {
+        const scene::Matrix m = e->parent() ? e->parent()->globalMatrix() : scene::Matrix{};
+        return scene::Point{m.tx, m.ty};
+    };
+    for (const auto& [demo, control] : kLandscapeDemos) {
+        scene::Element* d = content->find(demo);
+        scene::Element* c = content->find(control);
+        auto dl = landscapeLoad_.find(demo), cl = landscapeLoad_.find(control);
+        if (!d || !c || dl == landscapeLoad_.end() || cl == landscapeLoad_.end()) continue;
+        const scene::Rect own = c->bounds(c);
+        const double lx = own.x + own.w / 2, ly = own.y + own.h / 2;
+        const scene::Point co = origin(c), doo = origin(d);
+        const Placed& was = cl->second;
+        const double r = std::abs(c->scaleY() / was.sy);
+        // The control's centre as loaded and now, and the picture now, all on the stage.
+        const double ax0 = co.x + was.x + was.sx * lx, ay0 = co.y + was.y + was.sy * ly;
+        const double ax1 = co.x + c->x() + c->scaleX() * lx, ay1 = co.y + c->y() + c->scaleY() * ly;
+        const double px = doo.x + d->x(), py = doo.y + d->y();
+        d->setX(ax1 + r * (px - ax0) - doo.x);
+        d->setY(ay1 + r * (py - ay0) - doo.y);
+        d->setScaleX(dl->second.sx * r);
+        d->setScaleY(dl->second.sy * r);
+    }
+}
+
 void stageUiControl::landscapeLayout() {
     if (landscapeLoad_.empty())
+        {
         for (const char* path : kLandscapeTouched)
             if (scene::Element* e = content ? content->find(path) : nullptr)
                 landscapeLoad_[path] = {e->x(), e->y(), e->scaleX(), e->scaleY()};
+        for (const auto& [demo, control] : kLandscapeDemos)
+            if (scene::Element* e = content ? content->find(demo) : nullptr)
+                landscapeLoad_[demo] = {e->x(), e->y(), e->scaleX(), e->scaleY()};
+    }
     landscapeApplied_ = true;
     const Landscape g = landscapeGeometry();
     const double right = g.left + g.width;
@@ -113,6 +157,9 @@ void stageUiControl::landscapeLayout() {
     const double faceX = x("help_btn") + kButtonHalf * kt, faceY = y("help_btn") + kButtonHalf * kt;
     setX("vol_con_set_mc/vol_close_btn", faceX - kCloseFaceX);
     setY("vol_con_set_mc/vol_close_btn", faceY - kCloseFaceY - y("vol_con_set_mc"));
+    // The booklet higher, its page controls between its pages and the larger title.
+    setY("help_pop_mc", y("help_pop_mc") - kBookletUp);
+    setY("help_pop_mc/help_page_set_mc", kLandscapeNavY - kNavDotsY - y("help_pop_mc"));
     // The booklet's close button too.
     setX("help_pop_mc/help_close_btn", faceX - kCloseFaceX);
     setY("help_pop_mc/help_close_btn", faceY - kCloseFaceY - y("help_pop_mc"));
