@@ -4,6 +4,7 @@
 #include <map>
 
 #include "device_app.h"
+#include "render/stage_view.h"
 #include "quorvel/container/content/snowMotion.h"
 
 namespace {
@@ -345,3 +346,33 @@ TEST_F(LayoutTest, WithoutTheRewardFeatureTheRewardButtonAndTipAreHidden) {
 }
 
 }  // namespace
+
+// A popup's veil dims all the screen shows, on every shape: the phones, the tablet and the
+// desktop's landscape screens (with the popup as its press opens it).
+TEST_F(LayoutTest, EveryPopupsVeilCoversTheWholeScreen) {
+    std::vector<Device> devices;
+    for (const PhoneCase& c : phoneCases()) devices.push_back(c.device);
+    for (const Device& d : {Device{"iPad", 1536, 2048}, Device{"Linux 6.1", 1080, 2340}, Device{"Linux 6.1", 1920, 1080}, Device{"Linux 6.1", 800, 600},
+                            Device{"Linux 6.1", 3440, 1440}, Device{"Linux 6.1", 2560, 1080}})
+        devices.push_back(d);
+    struct Popup { const char* button; const char* veil; const char* close; };
+    const Popup popups[] = {{"reward_video_btn", "reward_info_pop_mc/pop_mc/back_mc", "reward_info_pop_mc/pop_mc/close_btn"},
+                            {"vol_con_btn", "vol_con_set_mc/back_btn", "vol_con_set_mc/vol_close_btn"},
+                            {"help_btn", nullptr, "help_pop_mc/help_close_btn"}};
+    for (const Device& d : devices) {
+        SCOPED_TRACE(std::to_string(d.w) + "x" + std::to_string(d.h));
+        start(d);
+        const scene::Rect screen = render::StageView::fit(d.w, d.h).visibleStage();
+        for (const Popup& p : popups) {
+            SCOPED_TRACE(p.button);
+            tap(p.button);
+            scene::Element* veil = p.veil ? el(p.veil) : el("help_pop_mc")->childAt(0);
+            ASSERT_TRUE(veil && veil->visible());
+            const scene::Rect v = veil->bounds(&root());
+            EXPECT_TRUE(v.x <= screen.x && v.y <= screen.y && v.right() >= screen.right() && v.bottom() >= screen.bottom())
+                << "veil " << v.x << "," << v.y << " to " << v.right() << "," << v.bottom() << "; screen " << screen.x
+                << "," << screen.y << " to " << screen.right() << "," << screen.bottom();
+            tap(p.close);
+        }
+    }
+}
