@@ -227,6 +227,30 @@ TEST_F(LandscapeTest, TheBookletsPageControlsStandClearAndItsPicturesMatchTheirC
     }
 }
 
+// The reward offer's panel dims what it covers: each control it shows over lies wholly
+// inside or wholly outside it, none under its edge.
+TEST_F(LandscapeTest, TheRewardPanelsEdgesCrossNoControl) {
+    for (const Screen& s : kScreens) {
+        SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+        startAt(s);
+        tap("reward_video_btn");
+        const scene::Rect panel = box("reward_info_pop_mc/pop_mc/reward_box");
+        for (const char* p : kPieces) {
+            scene::Element* e = el(p);
+            if (!e->visible()) continue;
+            scene::Rect b = box(p);
+            if (std::string(p) == "moon_mc") {  // its face: the disc (r 54 of 130) and a little more
+                const double k = 58.0 / 130;
+                b = {b.x + b.w * (1 - k) / 2, b.y + b.h * (1 - k) / 2, b.w * k, b.h * k};
+            }
+            const bool inside = b.x >= panel.x && b.right() <= panel.right() && b.y >= panel.y && b.bottom() <= panel.bottom();
+            const bool outside = b.right() <= panel.x || panel.right() <= b.x || b.bottom() <= panel.y || panel.bottom() <= b.y;
+            EXPECT_TRUE(inside || outside) << p << " at " << b.x << "," << b.y << " " << b.w << "x" << b.h << " under the edge of "
+                                           << panel.x << "," << panel.y << " " << panel.w << "x" << panel.h;
+        }
+    }
+}
+
 // Unlocking and relocking run the pass again: everything comes back to the same places.
 TEST_F(LandscapeTest, ARerunPlacesEverythingWhereTheFirstPassDid) {
     startAt(kScreens[0]);

@@ -57,6 +57,7 @@ public:
     static constexpr double kLandscapePropScale = 1.5;  // tree, letter box, fire
     static constexpr double kLandscapePrintScale = 1.2;  // the footprints
     static constexpr double kLandscapeRewardScale = 1.45;  // the reward popup
+    static constexpr double kLandscapeRewardDown = 80;     // and how far it stands lower
     static constexpr double kLandscapeLetterScale = 1.32;  // the letters
     static constexpr double kLandscapeMargin = 16;      // the top row's gap from the edges
     static constexpr double kLandscapeMoonFromRight = 300;

@@ -166,16 +166,18 @@ void stageUiControl::landscapeLayout() {
 
     // The reward popup and the letters, larger about the screen's centre so that their
     // small lines read too (the booklet stays: its tips point at the controls).
-    for (const auto& [pop, scale] : {std::pair{"reward_info_pop_mc", kLandscapeRewardScale},
-                                     std::pair{"review_pop_mc", kLandscapeLetterScale},
-                                     std::pair{"update_pop_mc", kLandscapeLetterScale}}) {
-        scene::Element* e = content->child(pop);
+    // The reward panel then goes down until its foot is past the player buttons: its edges
+    // cross no control (it dims those it covers).
+    struct Pop { const char* path; double scale, down; };
+    for (const Pop& p : {Pop{"reward_info_pop_mc", kLandscapeRewardScale, kLandscapeRewardDown},
+                         Pop{"review_pop_mc", kLandscapeLetterScale, 0}, Pop{"update_pop_mc", kLandscapeLetterScale, 0}}) {
+        scene::Element* e = content->child(p.path);
         if (!e) continue;
         // The point of the popup that the phone layout puts at the centre stays there.
-        const double lx = kStageW / 2 - loadX(pop), ly = kStageH / 2 - e->y();
-        e->setScale(scale);
-        e->setX(kStageW / 2 - scale * lx);
-        e->setY(kStageH / 2 - scale * ly);
+        const double lx = kStageW / 2 - loadX(p.path), ly = kStageH / 2 - e->y();
+        e->setScale(p.scale);
+        e->setX(kStageW / 2 - p.scale * lx);
+        e->setY(kStageH / 2 - p.scale * ly + p.down);
     }
 
     // The moon at the right of the sky; its read-out keeps its place beside it. While a
