@@ -52,6 +52,7 @@ public:
     static Landscape landscapeGeometry();
     static constexpr double kLandscapeScale = 1.7;      // the title panel, the player buttons
     static constexpr double kLandscapeRowScale = 1.4;   // the play-list rows
+    static constexpr double kLandscapeTimeScale = 1.15;  // the running time, in the title panel
     static constexpr double kLandscapeTopScale = 1.3;   // the top row
     static constexpr double kLandscapeBadgeScale = 1.25;  // the timer's minutes
     static constexpr double kLandscapePropScale = 1.5;  // tree, letter box, fire

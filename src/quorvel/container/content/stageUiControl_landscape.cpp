@@ -38,7 +38,8 @@ const char* const kLandscapeTouched[] = {
     "ground_mc/ground_mc/home_btn", "ground_mc/ground_mc/next_btn", "ground_mc/ground_mc/tree_mc_3",
     "ground_mc/ground_mc/tree_mc_4", "ground_mc/ground_mc/tree_mc_5", "ground_mc/ground_mc/tree_mc_6",
     "ground_mc/ground_mc/tree_mc", "ground_mc/ground_mc/latter_box", "ground_mc/footPrint_mc", "ground_mc/fire_mc",
-    "ground_mc/list_set_mc", "moon_mc", "help_pop_mc", "help_pop_mc/help_page_set_mc"};
+    "ground_mc/list_set_mc", "moon_mc", "help_pop_mc", "help_pop_mc/help_page_set_mc",
+    "title_mc/title_mc_/time_txt", "title_mc/title_mc2_/time_txt"};
 
 // The help pages' pictures of the ground's controls, each with the control it pictures: they
 // move and grow with it.
@@ -199,6 +200,8 @@ void stageUiControl::landscapeLayout() {
     setX("title_mc", kStageW / 2);
     setY("title_mc", kLandscapeTitleY - kTitlePanelY * k);
     scaleAt("title_mc", k);
+    // The running time's small digits a little larger again (about 14 px at 1366 x 768).
+    for (const char* t : {"title_mc/title_mc_/time_txt", "title_mc/title_mc2_/time_txt"}) scaleAt(t, kLandscapeTimeScale);
     const double spacing = 72 * k;
     const char* buttons[] = {"prev_btn", "home_btn", "next_btn"};
     for (int i = 0; i < 3; ++i) {
