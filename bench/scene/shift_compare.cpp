@@ -17,25 +17,17 @@
 #include "quorvel/container/content/mainContent.h"
 #include "quorvel/control/stageContentControl.h"
 #include "render/compositor.h"
+#include "scene/press_point.h"
 
 namespace {
 
-// Where a press reaches `e`: the point nearest its bounds' centre that the hit test gives to it.
+// Presses and releases `e` where a finger would.
 bool pressOn(platform::headless::Host& host, const scene::Element& e) {
-    const scene::Rect b = e.bounds();
-    double bestD = 1e18;
-    scene::Point best{};
-    for (int i = 1; i < 24; ++i)
-        for (int j = 1; j < 24; ++j) {
-            const scene::Point p{b.x + b.w * i / 24, b.y + b.h * j / 24};
-            const scene::Element* t = host.stage().hitTarget(p);
-            if (!t || !e.contains(t)) continue;
-            const double d = (p.x - b.x - b.w / 2) * (p.x - b.x - b.w / 2) + (p.y - b.y - b.h / 2) * (p.y - b.y - b.h / 2);
-            if (d < bestD) bestD = d, best = p;
-        }
-    if (bestD == 1e18) return false;
-    host.press(best.x, best.y);
-    host.release(best.x, best.y);
+    bool found = false;
+    const scene::Point p = scene::pressPoint(host.stage(), e, {}, &found);
+    if (!found) return false;
+    host.press(p.x, p.y);
+    host.release(p.x, p.y);
     return true;
 }
 
