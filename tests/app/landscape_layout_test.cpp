@@ -179,6 +179,21 @@ TEST_F(LandscapeTest, EveryTextShownReadsAtTheScreensSize) {
             for (auto& [text, px] : popTexts) EXPECT_GE(px, s.minTextPx) << '"' << text << '"';
             pop.close();
         }
+        // The booklet, each of its pages, from the laptop's size up. Not yet: the panel at
+        // 800 x 600 (it has no room beside the top tip) and page 3's ice tip (between the
+        // pictures of the footprints and the river).
+        if (s.minTextPx < 12) continue;
+        tap("help_btn");
+        for (int page = 1; page <= 3; ++page) {
+            SCOPED_TRACE("the booklet's page " + std::to_string(page));
+            host->runTicks(2);
+            std::vector<std::pair<std::string, double>> pageTexts;
+            for (const auto& c : el("help_pop_mc/help_page_" + std::to_string(page) + "_mc")->children())
+                if (!(page == 3 && c->name() == "touch_tip_mc")) texts(*c, pageTexts);
+            EXPECT_GE(pageTexts.size(), 3u);
+            for (auto& [text, px] : pageTexts) EXPECT_GE(px, s.minTextPx) << '"' << text << '"';
+            tap("help_pop_mc/help_page_set_mc/help_next_btn");
+        }
     }
 }
 

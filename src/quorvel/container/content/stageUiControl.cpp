@@ -223,6 +223,7 @@ void stageUiControl::FsetDeviceForLayout() {
         landscapeLayout();
         placeTips(0);  // the tips follow the top row and the moon to their new places
         landscapeDemos();
+        landscapeBookletTexts();
     }
     if (theme != "rerede") return;
     // The snow layer and the flakes' start follow the ground.

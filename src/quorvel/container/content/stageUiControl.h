@@ -3,6 +3,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "scene/clip.h"
 #include "scene/text_field.h"
@@ -70,6 +72,7 @@ public:
 private:
     void landscapeLayout();
     void landscapeDemos();
+    void landscapeBookletTexts();
     // Puts back what the landscape layout moved or scaled (after it ran, for another shape).
     void undoLandscape();
     struct Placed {
@@ -77,6 +80,13 @@ private:
     };
     std::map<std::string, Placed> landscapeLoad_;  // what the landscape layout touches, as loaded
     bool landscapeApplied_ = false;
+    // The help pages' texts and the bubbles and panels behind them, as loaded.
+    struct PagePart {
+        std::weak_ptr<scene::Element> e;
+        Placed was;
+        bool grown = false;
+    };
+    std::vector<PagePart> bookletParts_;
     void scaleAt(const std::string& path, double s);
     // Centre column heights (stage units) and the art's own offsets.
     static constexpr double kLandscapeTitleY = 552, kLandscapeRowsY = 627, kLandscapeButtonsY = 722;
@@ -89,6 +99,8 @@ private:
     // The booklet stands this much higher; its page dots' centre (550 in the page set) at
     // kLandscapeNavY, clear of its pages and of the title panel.
     static constexpr double kBookletUp = 70, kNavDotsY = 550, kLandscapeNavY = 470;
+    // The least font size of a help page's text on the stage (cap height 12.2 px at 1366 x 768).
+    static constexpr double kLandscapeHelpFont = 18.5;
     // A top-row button's face centre from its corner, and the close button's face in it.
     static constexpr double kButtonHalf = 22, kCloseFaceX = 36, kCloseFaceY = 118;
     double moonRestX_ = 350;

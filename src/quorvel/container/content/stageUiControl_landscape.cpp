@@ -4,6 +4,8 @@
 // read at laptop sizes, spread over the width.
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <set>
 
 #include "SolutionMain.h"
 #include "quorvel/container/content/mainContent.h"
@@ -61,6 +63,15 @@ bool moonIdle() {
 void stageUiControl::undoLandscape() {
     if (!landscapeApplied_) return;
     landscapeApplied_ = false;
+    for (PagePart& p : bookletParts_) {
+        const auto e = p.e.lock();
+        if (!e || !p.grown) continue;
+        const Placed& t = p.was;
+        e->setX(t.x);
+        e->setY(t.y);
+        e->setScaleX(t.sx);
+        e->setScaleY(t.sy);
+    }
     for (const auto& [path, t] : landscapeLoad_) {
         scene::Element* e = content ? content->find(path) : nullptr;
         if (!e) continue;
@@ -124,6 +135,99 @@ void stageUiControl::landscapeDemos() {
     }
 }
 
+// After the pictures: each text on the help pages that would stand smaller than
+// kLandscapeHelpFont on the stage grows to it together with the bubble or panel behind it.
+// A bubble grows away from the arrow at its edge, a panel upwards (its page controls are
+// under it); a text with nothing behind it grows about its centre.
+void stageUiControl::landscapeBookletTexts() {
+    struct Part { scene::Element* e; scene::Rect box; };
+    std::vector<Part> texts, backs;
+    for (PagePart& p : bookletParts_)
+        if (auto e = p.e.lock()) (e->asText() ? texts : backs).push_back({e.get(), e->bounds()});
+    auto fontOf = [](scene::Element* e) {
+        const scene::Matrix m = e->globalMatrix();
+        return e->asText()->style().size * std::sqrt(std::abs(m.a * m.d - m.b * m.c));
+    };
+    // Grows e by f about the stage point (px, py).
+    std::set<scene::Element*> grown;
+    auto grow = [&grown](scene::Element* e, double f, double px, double py) {
+        grown.insert(e);
+        const scene::Matrix m = e->parent() ? e->parent()->globalMatrix() : scene::Matrix{};
+        const double gx = m.tx + m.a * e->x(), gy = m.ty + m.d * e->y();
+        e->setX((px + f * (gx - px) - m.tx) / m.a);
+        e->setY((py + f * (gy - py) - m.ty) / m.d);
+        e->setScaleX(e->scaleX() * f);
+        e->setScaleY(e->scaleY() * f);
+    };
+    // Each text to the smallest bubble or panel under its centre.
+    std::map<scene::Element*, std::pair<double, std::vector<scene::Element*>>> groups;
+    std::vector<std::pair<scene::Element*, double>> alone;
+    for (const Part& t : texts) {
+        const double font = fontOf(t.e);
+        if (font <= 0) continue;
+        const double f = std::max(1.0, kLandscapeHelpFont / font);
+        const scene::Point c{t.box.x + t.box.w / 2, t.box.y + t.box.h / 2};
+        const Part* back = nullptr;
+        for (const Part& b : backs) {
+            // On its own page: beside it, or in a piece beside it.
+            scene::Element* bp = b.e->parent();
+            if (bp != t.e->parent() && (!bp || bp->parent() != t.e->parent())) continue;
+            if (b.box.contains(c) && (!back || b.box.w * b.box.h < back->box.w * back->box.h)) back = &b;
+        }
+        if (!back) {
+            if (f > 1) alone.push_back({t.e, f});
+            continue;
+        }
+        auto& g = groups[back->e];
+        g.first = std::max(g.first, f);
+        g.second.push_back(t.e);
+    }
+    for (auto& [back, g] : groups) {
+        if (g.first <= 1) continue;
+        const scene::Rect b = back->bounds();
+        // The arrow: the nearest other piece beside it over its width, within a few units.
+        double gap = 12, py = b.bottom();
+        if (scene::Element* parent = back->parent())
+            for (const auto& s : parent->children()) {
+                if (s.get() == back || s->asText() || !s->visible()) continue;
+                const scene::Rect r = s->bounds();
+                const double cx = r.x + r.w / 2;
+                if (cx < b.x || cx > b.right()) continue;
+                const double d = std::max({0.0, r.y - b.bottom(), b.y - r.bottom()});
+                if (d >= gap) continue;
+                gap = d;
+                py = r.y + r.h / 2 < b.y + b.h / 2 ? b.y : b.bottom();
+            }
+        const double px = b.x + b.w / 2;
+        // A bubble that would grow onto another piece of its page stays as it is (a unit of
+        // their boxes may meet: the pieces' own edges lie inside them).
+        const double f = g.first;
+        const scene::Rect big{px + f * (b.x - px), py + f * (b.y - py), f * b.w, f * b.h};
+        scene::Element* page = back->parent();
+        while (page && page->parent() && page->parent()->name() != "help_pop_mc") page = page->parent();
+        bool clear = true;
+        if (page)
+            for (const auto& c : page->children()) {
+                if (!c->visible() || c->asText() || c->contains(back)) continue;
+                const scene::Rect r = c->bounds();
+                constexpr double meet = 1;
+                if (!(big.right() <= r.x + meet || r.right() <= big.x + meet || big.bottom() <= r.y + meet ||
+                      r.bottom() <= big.y + meet))
+                    clear = false;
+            }
+        if (!clear) continue;
+        grow(back, g.first, px, py);
+        for (scene::Element* t : g.second) grow(t, g.first, px, py);
+    }
+    for (auto& [t, f] : alone) {
+        const scene::Rect r = t->bounds();
+        grow(t, f, r.x + r.w / 2, r.y + r.h / 2);
+    }
+    for (PagePart& p : bookletParts_)
+        if (auto e = p.e.lock())
+            p.grown = p.grown || grown.count(e.get());
+}
+
 void stageUiControl::landscapeLayout() {
     if (landscapeLoad_.empty())
         {
@@ -133,6 +237,23 @@ void stageUiControl::landscapeLayout() {
         for (const auto& [demo, control] : kLandscapeDemos)
             if (scene::Element* e = content ? content->find(demo) : nullptr)
                 landscapeLoad_[demo] = {e->x(), e->y(), e->scaleX(), e->scaleY()};
+        // The pages' texts and the unnamed pieces that may lie behind them, two levels down;
+        // the pictures of the ground's controls keep to their controls.
+        std::set<scene::Element*> demos;
+        for (const auto& [demo, control] : kLandscapeDemos)
+            if (scene::Element* e = content ? content->find(demo) : nullptr) demos.insert(e);
+        auto keep = [&](const scene::ElementPtr& e) {
+            if (e->asText() || e->name().empty())
+                bookletParts_.push_back({e, {e->x(), e->y(), e->scaleX(), e->scaleY()}});
+        };
+        for (const char* page : {"help_pop_mc/help_page_1_mc", "help_pop_mc/help_page_2_mc", "help_pop_mc/help_page_3_mc"})
+            if (scene::Element* e = content ? content->find(page) : nullptr)
+                for (const auto& c : e->children()) {
+                    if (demos.count(c.get()) && !c->asText()) continue;
+                    keep(c);
+                    if (!c->asText())
+                        for (const auto& g : c->children()) keep(g);
+                }
     }
     landscapeApplied_ = true;
     const Landscape g = landscapeGeometry();
