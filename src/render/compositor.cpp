@@ -130,8 +130,10 @@ void Compositor::setTarget(int width, int height, void* pixels, int stride) {
 void Compositor::Impl::retarget(int width, int height, std::unique_ptr<Raster> t) {
     view = StageView::fit(width, height);
     target = std::move(t);
-    // The scene's rasters grow with the target's area: room for several frames' worth.
-    rasters.setBudget(std::max(RasterCache::kDefaultBudget, 12L * width * height * 4));
+    // The scene's rasters grow with the target's area. A night in the window keeps about six
+    // screens of them (art, turned and placed copies); eight leave room without letting the
+    // heap grow past that over the hours.
+    rasters.setBudget(std::max(16L << 20, 8L * width * height * 4));
     last = {};
     layers.clear();
     backdrop.clear();

@@ -6,6 +6,10 @@
 #include <type_traits>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "render/dim.h"
 #include "render/raster.h"
 #include "render/svg_raster.h"
@@ -274,6 +278,10 @@ void RasterCache::beginFrame(std::uint64_t frame) {
     // not shown for a while go, so a night does not fill the budget with them.
     // Copies shifted for moving art are many and seldom met again: they go sooner.
     if (frame_ % 8 != 0 || frame_ < kStaleShiftedFrames) return;
+#if defined(__GLIBC__)
+    // The copies made and let go leave free pages in the heap: give them back now and then.
+    if (frame_ % kTrimFrames == 0) malloc_trim(0);
+#endif
     const std::uint64_t before = frame_ >= kStaleFrames && frame_ % 32 == 0 ? frame_ - kStaleFrames : 0;
     const std::uint64_t beforeShifted = frame_ - kStaleShiftedFrames;
     auto stale = [&](auto& map) {

@@ -33,6 +33,7 @@ public:
     // Texts, turned and placed copies unused this many frames are let go whatever the budget.
     static constexpr std::uint64_t kStaleFrames = 300;
     static constexpr std::uint64_t kStaleShiftedFrames = 32;  // copies of moving art
+    static constexpr std::uint64_t kTrimFrames = 960;  // frames between giving free heap back
 
     // The art's raster at `bucket`. With `need` (pixels on that scale's grid that may show),
     // big art is kept only around what shows, grown when a later need reaches beyond it:
