@@ -132,8 +132,8 @@ void Compositor::Impl::retarget(int width, int height, std::unique_ptr<Raster> t
     target = std::move(t);
     // The scene's rasters grow with the target's area. A night in the window keeps about six
     // screens of them (art, turned and placed copies); eight leave room without letting the
-    // heap grow past that over the hours.
-    rasters.setBudget(std::max(16L << 20, 8L * width * height * 4));
+    // heap grow past that over the hours (a small target has room for a deep stack of veils).
+    rasters.setBudget(std::max(24L << 20, 8L * width * height * 4));
     last = {};
     layers.clear();
     backdrop.clear();
