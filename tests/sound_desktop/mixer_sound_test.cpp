@@ -20,8 +20,9 @@ namespace {
 using namespace std::chrono_literals;
 using platform::desktop::MixerSound;
 
+// Named after the process too: suites of other builds may run at the same time.
 std::string writeWav(const std::string& name, int ms) {
-    std::string path = (std::filesystem::temp_directory_path() / name).string();
+    std::string path = (std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "_" + name)).string();
     const std::uint32_t rate = 44100, bytes = rate * 4 * ms / 1000;
     std::ofstream f(path, std::ios::binary);
     auto u32 = [&](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };

@@ -1,5 +1,6 @@
 // Sound on the headless backend: real lengths, positions and ends on the virtual clock.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -12,9 +13,10 @@ namespace {
 
 using platform::headless::Host;
 
-// A mono 16-bit WAV of `ms` milliseconds at 8 kHz.
+// A mono 16-bit WAV of `ms` milliseconds at 8 kHz, named after the process too (suites of
+// other builds may run at the same time).
 std::string writeWav(const std::string& name, int ms) {
-    std::string path = (std::filesystem::temp_directory_path() / name).string();
+    std::string path = (std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "_" + name)).string();
     const std::uint32_t rate = 8000, bytes = rate * 2 * ms / 1000;
     std::ofstream f(path, std::ios::binary);
     auto u32 = [&](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
