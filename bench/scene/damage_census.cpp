@@ -14,20 +14,12 @@
 #include "quorvel/container/content/mainContent.h"
 #include "quorvel/control/stageContentControl.h"
 #include "render/compositor.h"
-#include "scene/press_point.h"
+#include "bench_press.h"
 #include "render/draw_list.h"
 
 namespace {
 
-// Presses and releases `e` where a finger would.
-bool pressOn(platform::headless::Host& host, const scene::Element& e) {
-    bool found = false;
-    const scene::Point p = scene::pressPoint(host.stage(), e, {}, &found);
-    if (!found) return false;
-    host.press(p.x, p.y);
-    host.release(p.x, p.y);
-    return true;
-}
+using bench::pressOn;
 
 // The first parts of an element's path below the scene's root: what it belongs to.
 std::string partOf(const scene::Element& e, const scene::Element& root, int depth) {

@@ -16,7 +16,7 @@
 #include "quorvel/container/content/mainContent.h"
 #include "quorvel/control/stageContentControl.h"
 #include "render/compositor.h"
-#include "scene/press_point.h"
+#include "bench_press.h"
 #include "scene/clip.h"
 
 namespace {
@@ -24,15 +24,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 double ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
-// Presses and releases `e` where a finger would.
-bool pressOn(platform::headless::Host& host, const scene::Element& e) {
-    bool found = false;
-    const scene::Point p = scene::pressPoint(host.stage(), e, {}, &found);
-    if (!found) return false;
-    host.press(p.x, p.y);
-    host.release(p.x, p.y);
-    return true;
-}
+using bench::pressOn;
 
 struct Figures {
     double tick50, tick95, draw50, draw95, all50, all95, damaged, mib;

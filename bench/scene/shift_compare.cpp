@@ -17,19 +17,11 @@
 #include "quorvel/container/content/mainContent.h"
 #include "quorvel/control/stageContentControl.h"
 #include "render/compositor.h"
-#include "scene/press_point.h"
+#include "bench_press.h"
 
 namespace {
 
-// Presses and releases `e` where a finger would.
-bool pressOn(platform::headless::Host& host, const scene::Element& e) {
-    bool found = false;
-    const scene::Point p = scene::pressPoint(host.stage(), e, {}, &found);
-    if (!found) return false;
-    host.press(p.x, p.y);
-    host.release(p.x, p.y);
-    return true;
-}
+using bench::pressOn;
 
 struct Difference {
     int largest = 0;
