@@ -28,6 +28,7 @@ using bench::pressOn;
 
 struct Figures {
     double tick50, tick95, draw50, draw95, all50, all95, damaged, mib;
+    double turned = 0, placed = 0, peak = 0;  // MiB: turned and placed copies at the end, the most held
     double change = 0;  // ms of the frame that follows a change of brightness
 };
 
@@ -66,6 +67,7 @@ Figures run(const std::string& package, int w, int h, bool loops, int frames, do
         }
         std::vector<double> tick, draw, all;
         double px = 0;
+        long peak = 0;
         for (int i = 0; i < frames; ++i) {
             const auto t0 = Clock::now();
             host.tick();
@@ -76,10 +78,14 @@ Figures run(const std::string& package, int w, int h, bool loops, int frames, do
             draw.push_back(ms(t1, t2));
             all.push_back(ms(t0, t2));
             px += static_cast<double>(c.stats().damagedPixels) / (double(w) * h);
+            peak = std::max(peak, c.stats().rasterBytes);
         }
         const double change = f.change;
         f = {at(tick, 0.5), at(tick, 0.95), at(draw, 0.5), at(draw, 0.95), at(all, 0.5), at(all, 0.95), 100 * px / frames,
              c.stats().rasterBytes / 1048576.0, change};
+        f.turned = c.stats().turnedBytes / 1048576.0;
+        f.placed = c.stats().placedBytes / 1048576.0;
+        f.peak = peak / 1048576.0;
         SolutionMain::Fshutdown();
     }
     return f;
@@ -90,8 +96,8 @@ Figures run(const std::string& package, int w, int h, bool loops, int frames, do
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(30, std::atoi(argv[1])) : 600;
     const std::string package = argc > 2 ? argv[2] : LULLORA_BENCH_PACKAGE;
-    std::printf("%-22s %11s %15s %15s %15s %8s %8s\n", "night", "size", "tick p50/p95", "draw p50/p95", "frame p50/p95",
-                "damaged", "rasters");
+    std::printf("%-22s %11s %15s %15s %15s %8s %8s %s\n", "night", "size", "tick p50/p95", "draw p50/p95", "frame p50/p95",
+                "damaged", "rasters", "(turned, placed; the most)");
     struct Row {
         const char* name;
         bool loops;
@@ -102,6 +108,7 @@ int main(int argc, char** argv) {
             const Figures f = run(package, w, h, r.loops, frames, r.brightness);
             std::printf("%-22s %5dx%-5d %6.3f / %6.3f %6.3f / %6.3f %6.3f / %6.3f %7.1f%% %4.1f MiB", r.name, w, h,
                         f.tick50, f.tick95, f.draw50, f.draw95, f.all50, f.all95, f.damaged, f.mib);
+            std::printf(" (%.1f, %.1f; %.1f)", f.turned, f.placed, f.peak);
             if (r.brightness != 1) std::printf("  (the change: %.1f ms)", f.change);
             std::printf("\n");
         }

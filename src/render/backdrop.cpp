@@ -20,6 +20,10 @@ void Backdrop::clear() {
     wait_ = -1;
 }
 
+long Backdrop::bytes() const {
+    return image_ ? static_cast<long>(cairo_image_surface_get_stride(image_->surface)) * image_->height : 0;
+}
+
 void Backdrop::build(const std::vector<DrawItem>& items, const PixelRect& target, std::uint32_t night) {
     auto img = std::make_shared<Raster>(target.w, target.h);
     img->id = "backdrop";

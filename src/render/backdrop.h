@@ -25,6 +25,7 @@ public:
     void clear();
     int depth() const { return depth_; }  // items it stands for in the last frame (0: none)
     long built() const { return built_; }
+    long bytes() const;  // pixels of the image held
 
 private:
     void build(const std::vector<DrawItem>& items, const PixelRect& target, std::uint32_t night);

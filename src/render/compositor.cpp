@@ -101,6 +101,9 @@ struct Compositor::Impl {
         stats.turnedCopies = rasters.turnedCopies();
         stats.placedCopies = rasters.placedCopies();
         stats.rasterBytes = rasters.bytes();
+        stats.turnedBytes = rasters.bytesOf(RasterCache::kTurned);
+        stats.placedBytes = rasters.bytesOf(RasterCache::kPlaced);
+        stats.backdropBytes = backdrop.bytes();
         stats.damagedPixels = 0;
         for (const auto& r : damage) stats.damagedPixels += r.area();
         last = std::move(list);

@@ -47,6 +47,9 @@ struct CompositorStats {
     long turnedCopies = 0;     // of those, resampled turns of an upright raster (no drawing)
     long placedCopies = 0;     // resampled art kept ready on the target's grid while it holds still
     long rasterBytes = 0;      // pixels the raster cache holds
+    long turnedBytes = 0;      // of those, in turned copies
+    long placedBytes = 0;      // and in placed copies
+    long backdropBytes = 0;    // pixels of the backdrop image
     long damagedPixels = 0;    // area redrawn in the last frame
     long fullByCost = 0;       // frames drawn in full because that cost less than their damage
 };

@@ -163,7 +163,7 @@ struct Builder {
             // A turned similarity (rotation and one scale) uses a raster turned to the nearest
             // step, so it composites as a scaled or plain copy instead of a resampled turn.
             const bool similar = std::fabs(m.a - m.d) < 1e-9 * ppu && std::fabs(m.b + m.c) < 1e-9 * ppu;
-            const int turns = similar && shifted ? RasterCache::turnsFor(*r) : 0;
+            const int turns = similar && shifted ? RasterCache::turnsFor(*r, k / r->scale) : 0;
             if (turns > 0) {
                 const double deg = std::atan2(m.b, m.a) * 180 / M_PI;
                 int turn = scene::saturateInt(std::round(deg / 360 * turns)) % turns;

@@ -32,6 +32,7 @@ struct Raster {
     mutable std::uint64_t used = 0;  // the raster cache's frame of last use
     const Raster* placedFrom = nullptr;  // a placed copy: the raster it was resampled from
     double placedLinear[4] = {1, 0, 0, 1};  // and the scale and turn it was resampled by
+    mutable double reach = -1;  // farthest corner of a pixel with ink from the local origin (-1: not found yet)
 
     Image image() const;
     // The same pixels as a pixman image, for compositing without a cairo context.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <type_traits>
 #include <vector>
 
@@ -54,8 +55,14 @@ void resampleOnto(Raster& dst, const Raster& src, const scene::Matrix& m, double
 }
 }  // namespace
 
-void RasterCache::keep(const RasterPtr& r) { bytes_ += rasterBytes(r); }
-void RasterCache::forget(const RasterPtr& r) { bytes_ -= rasterBytes(r); }
+void RasterCache::keep(const RasterPtr& r, Kind k) {
+    bytes_ += rasterBytes(r);
+    kindBytes_[k] += rasterBytes(r);
+}
+void RasterCache::forget(const RasterPtr& r, Kind k) {
+    bytes_ -= rasterBytes(r);
+    kindBytes_[k] -= rasterBytes(r);
+}
 
 bool RasterCache::makeRoom(long need) {
     if (bytes_ + need <= budget_) return true;
@@ -81,19 +88,19 @@ bool RasterCache::makeRoom(long need) {
         if (bytes_ + need <= budget_) break;
         if (x.kind == 0) {
             auto it = arts_.find(*static_cast<const ArtKey*>(x.key));
-            forget(it->second.raster);
+            forget(it->second.raster, kArt);
             arts_.erase(it);
         } else if (x.kind == 1) {
             auto it = turned_.find(*static_cast<const TurnedKey*>(x.key));
-            forget(it->second.raster);
+            forget(it->second.raster, kTurned);
             turned_.erase(it);
         } else if (x.kind == 2) {
             auto it = texts_.find(*static_cast<const std::string*>(x.key));
-            forget(it->second.raster);
+            forget(it->second.raster, kText);
             texts_.erase(it);
         } else {
             auto it = placed_.find(*static_cast<const PlacedKey*>(x.key));
-            forget(it->second.raster);
+            forget(it->second.raster, kPlaced);
             placed_.erase(it);
         }
     }
@@ -133,7 +140,7 @@ RasterPtr RasterCache::art(const scene::ArtPtr& art, int bucket, double stageSca
         // A coarser stand-in is whole; what shows is in it.
         if (e.raster->scale != scale || wanted.empty() || holds(*e.raster, wanted)) return e.raster;
         had = {e.raster->originX, e.raster->originY, e.raster->width, e.raster->height};
-        forget(e.raster);
+        forget(e.raster, kArt);
         e.raster.reset();
     }
     PixelRect part = wanted.empty() ? whole : partFor(whole, wanted, had);
@@ -147,16 +154,78 @@ RasterPtr RasterCache::art(const scene::ArtPtr& art, int bucket, double stageSca
     e.used = frame_;
     e.hold = art;
     e.raster = darkened(b == bucket ? rasteriseArt(*art, scale, part) : rasteriseArt(*art, bucketScale(b, stageScale)), dim_);
-    keep(e.raster);
+    keep(e.raster, kArt);
     ++made_;
     return e.raster;
 }
 
-int RasterCache::turnsFor(const Raster& r) {
-    const double radius = std::hypot(r.width, r.height) / 2;
+namespace {
+
+// How far from the local origin (the centre of a turn) the raster has ink, in its pixels:
+// the farthest corner of a pixel that is not wholly transparent.
+double reachOf(const Raster& r) {
+    const Image im = r.image();
+    if (!im.pixels) return std::hypot(r.width, r.height);
+    const double cx = -r.originX, cy = -r.originY;
+    double far2 = 0;
+    for (int y = 0; y < im.height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const std::uint8_t*>(im.pixels) +
+                                                                 static_cast<long>(y) * im.stride);
+        const double dy = std::max(std::fabs(y - cy), std::fabs(y + 1 - cy));
+        for (int x = 0; x < im.width; ++x) {
+            if ((row[x] >> 24) == 0) continue;
+            const double dx = std::max(std::fabs(x - cx), std::fabs(x + 1 - cx));
+            far2 = std::max(far2, dx * dx + dy * dy);
+        }
+    }
+    return std::sqrt(far2);
+}
+
+// `r` without its wholly transparent border (the same picture: outside a raster is clear).
+std::shared_ptr<Raster> trimmed(std::shared_ptr<Raster> r) {
+    const Image im = r->image();
+    if (!im.pixels) return r;
+    auto row = [&](int y) {
+        return reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const std::uint8_t*>(im.pixels) +
+                                                      static_cast<long>(y) * im.stride);
+    };
+    int x0 = im.width, x1 = -1, y0 = im.height, y1 = -1;
+    for (int y = 0; y < im.height; ++y) {
+        const std::uint32_t* p = row(y);
+        int a = 0;
+        while (a < im.width && (p[a] >> 24) == 0) ++a;
+        if (a == im.width) continue;
+        int b = im.width - 1;
+        while ((p[b] >> 24) == 0) --b;
+        x0 = std::min(x0, a);
+        x1 = std::max(x1, b);
+        y0 = std::min(y0, y);
+        y1 = y;
+    }
+    if (x1 < 0) x0 = x1 = y0 = y1 = 0;  // nothing shows: one clear pixel
+    if (x0 == 0 && y0 == 0 && x1 == im.width - 1 && y1 == im.height - 1) return r;
+    auto t = std::make_shared<Raster>(x1 - x0 + 1, y1 - y0 + 1);
+    t->originX = r->originX + x0;
+    t->originY = r->originY + y0;
+    t->scale = r->scale;
+    t->id = std::move(r->id);
+    auto* dst = cairo_image_surface_get_data(t->surface);
+    const int stride = cairo_image_surface_get_stride(t->surface);
+    for (int y = y0; y <= y1; ++y)
+        std::memcpy(dst + static_cast<long>(y - y0) * stride, row(y) + x0, static_cast<size_t>(t->width) * 4);
+    cairo_surface_mark_dirty(t->surface);
+    return t;
+}
+
+}  // namespace
+
+int RasterCache::turnsFor(const Raster& r, double upTo) {
     if (std::max(r.width, r.height) > kMaxTurnedSide) return 0;
-    // A step moves the rim by at most a pixel, so the nearest step is within half a pixel
-    // of the exact angle; a multiple of 8, so quarter and eighth turns are exact.
+    if (r.reach < 0) r.reach = reachOf(r);
+    // A step moves the farthest ink on screen by at most a pixel, so the nearest step is
+    // within half a pixel of the exact angle; a multiple of 8, so quarter and eighth turns
+    // are exact.
+    const double radius = r.reach * std::max(1.0, upTo);
     const int steps = std::clamp(scene::saturateInt(std::ceil(2 * M_PI * radius)), 24, 720);
     return (steps + 7) / 8 * 8;
 }
@@ -188,8 +257,8 @@ RasterPtr RasterCache::turned(const scene::ArtPtr& art, int bucket, double stage
     std::snprintf(t, sizeof t, "r%.2f", deg);
     r->id = up->id + t;
     resampleOnto(*r, *up, {rot.a, rot.b, rot.c, rot.d, 0, 0}, up->originX, up->originY);
-    e.raster = std::move(r);
-    keep(e.raster);
+    e.raster = trimmed(std::move(r));  // the turned corners of the box are clear
+    keep(e.raster, kTurned);
     ++made_;
     ++turnedMade_;
     return e.raster;
@@ -215,7 +284,7 @@ RasterPtr RasterCache::text(const std::string& text, const scene::TextStyle& s, 
     auto& e = texts_[key];
     e.used = frame_;
     e.raster = std::move(r);
-    keep(e.raster);
+    keep(e.raster, kText);
     return e.raster;
 }
 
@@ -232,7 +301,7 @@ RasterPtr RasterCache::placed(const RasterPtr& source, const scene::Matrix& m, b
     auto [it, fresh] = placed_.try_emplace(key);
     PlacedEntry& e = it->second;
     if (!fresh && e.source.lock() != source) {  // a new raster where a freed one was
-        forget(e.raster);
+        forget(e.raster, kPlaced);
         e = {};
     }
     e.used = frame_;
@@ -263,7 +332,7 @@ RasterPtr RasterCache::placed(const RasterPtr& source, const scene::Matrix& m, b
     r->placedLinear[3] = m.d;
     resampleOnto(*r, *source, local, 0, 0);
     e.raster = std::move(r);
-    keep(e.raster);
+    keep(e.raster, kPlaced);
     ++placedMade_;
     return e.raster;
 }
@@ -284,14 +353,14 @@ void RasterCache::beginFrame(std::uint64_t frame) {
 #endif
     const std::uint64_t before = frame_ >= kStaleFrames && frame_ % 32 == 0 ? frame_ - kStaleFrames : 0;
     const std::uint64_t beforeShifted = frame_ - kStaleShiftedFrames;
-    auto stale = [&](auto& map) {
+    auto stale = [&](auto& map, Kind kind) {
         for (auto it = map.begin(); it != map.end();) {
             const auto& e = it->second;
             std::uint64_t limit = before;
             if constexpr (std::is_same_v<std::decay_t<decltype(e)>, PlacedEntry>)
                 if (e.moving) limit = beforeShifted;
             if (std::max(e.used, e.raster ? e.raster->used : 0) < limit) {
-                forget(e.raster);
+                forget(e.raster, kind);
                 it = map.erase(it);
             } else {
                 ++it;
@@ -299,10 +368,10 @@ void RasterCache::beginFrame(std::uint64_t frame) {
         }
     };
     if (before > 0) {
-        stale(texts_);
-        stale(turned_);
+        stale(texts_, kText);
+        stale(turned_, kTurned);
     }
-    stale(placed_);
+    stale(placed_, kPlaced);
 }
 
 void RasterCache::setDim(double factor) {
@@ -313,6 +382,7 @@ void RasterCache::setDim(double factor) {
 
 void RasterCache::clear() {
     bytes_ = 0;
+    for (long& b : kindBytes_) b = 0;
     arts_.clear();
     turned_.clear();
     texts_.clear();

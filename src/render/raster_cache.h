@@ -43,9 +43,11 @@ public:
     // (clockwise on screen), resampled once from the upright one; nullptr when the budget
     // has no room for it (the caller turns the upright one as it draws).
     RasterPtr turned(const scene::ArtPtr& art, int bucket, double stageScale, int turn, int turns);
-    // Steps of a full turn that keep the rim of a raster of this size within half a pixel of
-    // the exact angle; 0 when the raster is too big to keep turned copies.
-    static int turnsFor(const Raster& upright);
+    // Steps of a full turn that keep the ink of `upright` within half a pixel of the exact
+    // angle on screen, where a raster pixel is at most `upTo` pixels (1: a raster of the
+    // item's bucket; more for a coarser stand-in); 0 when the raster is too big to keep
+    // turned copies.
+    static int turnsFor(const Raster& upright, double upTo = 1);
     RasterPtr text(const std::string& text, const scene::TextStyle& style, int bucket, double stageScale);
     // `source` resampled by `imageMatrix` (raster pixels -> target pixels) onto the target's
     // pixel grid, for art that stays where it is: a raster to copy at (floor(tx) + originX,
@@ -70,6 +72,9 @@ public:
     long placedCopies() const { return placedMade_; }  // resampled placements kept as copies
     size_t size() const { return arts_.size() + turned_.size() + texts_.size() + placed_.size(); }
     long bytes() const { return bytes_; }      // pixels held
+    // Bytes of pixels held by kind: upright art, turned copies, texts, placed copies.
+    enum Kind { kArt, kTurned, kText, kPlaced, kKinds };
+    long bytesOf(Kind k) const { return kindBytes_[k]; }
 
 private:
     struct ArtEntry {
@@ -83,8 +88,8 @@ private:
     };
     // Frees rasters not used in this frame, oldest first, until `need` more bytes fit.
     bool makeRoom(long need);
-    void keep(const RasterPtr& r);
-    void forget(const RasterPtr& r);
+    void keep(const RasterPtr& r, Kind k);
+    void forget(const RasterPtr& r, Kind k);
     using ArtKey = std::pair<const scene::Art*, int>;
     using TurnedKey = std::tuple<const scene::Art*, int, int>;
     struct KeyHash {
@@ -119,6 +124,7 @@ private:
     long turnedMade_ = 0;
     long placedMade_ = 0;
     long bytes_ = 0;
+    long kindBytes_[kKinds] = {};
     long budget_ = kDefaultBudget;
     double dim_ = 1;
 };

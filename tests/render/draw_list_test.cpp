@@ -277,20 +277,60 @@ TEST_F(DrawListTest, TextsTurnedAndPlacedCopiesNotShownForAWhileAreLetGo) {
     EXPECT_GE(cache.placedCopies(), 50);  // and a place
 }
 
-// Turned art comes from the step nearest its angle: a step moves the rim of the raster by at
-// most a pixel (the nearest within half a pixel), and eighth turns land on a step.
-TEST(TurnedSteps, KeepTheRimWithinHalfAPixelAndEighthTurnsExact) {
-    for (int side : {4, 11, 16, 40, 90, 128, 129}) {
-        SCOPED_TRACE(side);
-        const render::Raster r(side, side);
-        const int steps = render::RasterCache::turnsFor(r);
-        if (side > 128) {
+// Turned art comes from the step nearest its angle: a step moves the farthest ink from the
+// centre of the turn by at most a screen pixel (the nearest within half a pixel), eighth
+// turns land on a step, and small art needs few steps. The ink, not the raster's box,
+// counts: a disc's clear corners do not, nor does a turn about a corner shrink the reach.
+TEST(TurnedSteps, KeepTheFarthestInkWithinHalfAPixelOnScreen) {
+    struct Case {
+        const char* name;
+        scene::ArtPtr art;
+        double upTo;  // screen pixels a raster pixel (a coarser stand-in: more)
+        double reach;  // of the ink from the turn's centre, screen pixels
+    } cases[] = {
+        {"disc about its centre", rt::discArt("disc", 10, "#ffffff", "#a0b0ff"), 1, 10},
+        {"small disc", rt::discArt("speck", 2, "#ffffff", "#a0b0ff"), 1, 2},
+        {"box about its corner", boxArt("box", 10, 10, "#ffffff"), 1, std::hypot(10, 10)},
+        {"stand-in, twice as coarse", rt::discArt("coarse", 10, "#ffffff", "#a0b0ff"), 2, 20},
+        {"too big to keep turned", boxArt("big", 130, 20, "#ffffff"), 1, 0},
+    };
+    render::RasterCache cache;
+    cache.beginFrame(1);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const render::RasterPtr r = cache.art(k.art, 0, 1);
+        const int steps = render::RasterCache::turnsFor(*r, k.upTo);
+        if (k.reach == 0) {
             EXPECT_EQ(steps, 0);  // resampled as it turns
             continue;
         }
-        const double rim = std::hypot(side, side) / 2;
-        EXPECT_LE(M_PI * rim / steps, 0.5);  // half a step along the rim
+        EXPECT_LE(M_PI * k.reach / steps, 0.5);  // half a step at the farthest ink
         EXPECT_EQ(steps % 8, 0);
+        // Antialiased edges reach a pixel and a half further; no more steps than that needs.
+        EXPECT_LE(steps, std::max(24.0, 2 * M_PI * (k.reach + 1.5 * k.upTo) + 8));
+    }
+}
+
+// A turned copy keeps only what has ink: a disc turned by any step is no bigger than its
+// disc, not the turned box of its raster.
+TEST(TurnedSteps, CopiesHoldNoClearBorder) {
+    render::RasterCache cache;
+    cache.beginFrame(1);
+    const auto disc = rt::discArt("disc", 10, "#ffffff", "#a0b0ff");
+    const render::RasterPtr up = cache.art(disc, 0, 1);
+    const int steps = render::RasterCache::turnsFor(*up);
+    for (int turn : {1, steps / 8, steps / 4, steps / 3}) {
+        SCOPED_TRACE(turn);
+        const render::RasterPtr t = cache.turned(disc, 0, 1, turn, steps);
+        ASSERT_TRUE(t);
+        EXPECT_LE(t->width, up->width + 2);  // the filter spreads the ink by a pixel
+        EXPECT_LE(t->height, up->height + 2);
+        const render::Image im = t->image();
+        auto alpha = [&](int x, int y) { return im.pixels[y * im.stride / 4 + x] >> 24; };
+        std::uint32_t top = 0, bottom = 0, left = 0, right = 0;
+        for (int x = 0; x < im.width; ++x) top |= alpha(x, 0), bottom |= alpha(x, im.height - 1);
+        for (int y = 0; y < im.height; ++y) left |= alpha(0, y), right |= alpha(im.width - 1, y);
+        EXPECT_TRUE(top && bottom && left && right);
     }
 }
 
