@@ -20,7 +20,7 @@ struct Screen {
     int w, h;
     double minTextPx;  // the least cap height of a text, in screen pixels
 };
-// 12 px from a laptop's 1366 x 768 up; an 800 x 600 screen still reads.
+// 12 px from a laptop's 1366 x 768 up; an 800 x 600 screen still reads, the help booklet too.
 const Screen kScreens[] = {{1920, 1080, 12}, {1366, 768, 12}, {2560, 1080, 12}, {3440, 1440, 12}, {800, 600, 9}};
 
 // The pieces that must stand apart (each with its own area on the screen).
@@ -142,6 +142,31 @@ TEST_F(LandscapeTest, TheGroundsPiecesStandApartOnTheScreen) {
         // The pieces use the width: the props reach out beyond the centre's 480 units.
         EXPECT_LT(box("ground_mc/ground_mc/tree_mc").x, -0.15 * view.w + 240);
         EXPECT_GT(box("ground_mc/fire_mc").right(), 0.15 * view.w + 240);
+        // The volume tree stands clear of the side pines (drawn without names).
+        const scene::Rect tree = box("ground_mc/ground_mc/tree_mc");
+        for (const auto& c : el("ground_mc/ground_mc")->children()) {
+            const scene::Rect b = c->bounds(&root());
+            if (!c->name().empty() || b.w >= 300) continue;
+            const double dx = std::min(tree.right(), b.right()) - std::max(tree.x, b.x);
+            const double dy = std::min(tree.bottom(), b.bottom()) - std::max(tree.y, b.y);
+            EXPECT_FALSE(dx > 1 && dy > 1) << "a pine at " << b.x << "," << b.y << " " << b.w << "x" << b.h
+                                           << " behind the tree by " << dx << " x " << dy;
+        }
+    }
+    // The phones' and the tablet's ground: its props apart as well.
+    const char* const props[] = {"ground_mc/ground_mc/tree_mc", "ground_mc/ground_mc/latter_box", "ground_mc/footPrint_mc",
+                                 "ground_mc/fire_mc", "ground_mc/ground_mc/prev_btn", "ground_mc/ground_mc/home_btn",
+                                 "ground_mc/ground_mc/next_btn"};
+    for (const Device d : {Device{"Linux 6.1", 1080, 1920}, Device{"Android 14", 1080, 2160}, Device{"iPad", 1536, 2048},
+                           Device{"Linux 6.1", 1536, 2048}}) {
+        SCOPED_TRACE(std::string(d.os) + " " + std::to_string(d.w) + "x" + std::to_string(d.h));
+        start(d);
+        for (std::size_t i = 0; i < std::size(props); ++i)
+            for (std::size_t j = i + 1; j < std::size(props); ++j) {
+                const scene::Rect a = box(props[i]), b = box(props[j]);
+                const bool apart = a.right() <= b.x || b.right() <= a.x || a.bottom() <= b.y || b.bottom() <= a.y;
+                EXPECT_TRUE(apart) << props[i] << " touches " << props[j];
+            }
     }
 }
 
@@ -179,17 +204,13 @@ TEST_F(LandscapeTest, EveryTextShownReadsAtTheScreensSize) {
             for (auto& [text, px] : popTexts) EXPECT_GE(px, s.minTextPx) << '"' << text << '"';
             pop.close();
         }
-        // The booklet, each of its pages, from the laptop's size up. Not yet: the panel at
-        // 800 x 600 (it has no room beside the top tip) and page 3's ice tip (between the
-        // pictures of the footprints and the river).
-        if (s.minTextPx < 12) continue;
+        // The booklet, each of its pages.
         tap("help_btn");
         for (int page = 1; page <= 3; ++page) {
             SCOPED_TRACE("the booklet's page " + std::to_string(page));
             host->runTicks(2);
             std::vector<std::pair<std::string, double>> pageTexts;
-            for (const auto& c : el("help_pop_mc/help_page_" + std::to_string(page) + "_mc")->children())
-                if (!(page == 3 && c->name() == "touch_tip_mc")) texts(*c, pageTexts);
+            for (const auto& c : el("help_pop_mc/help_page_" + std::to_string(page) + "_mc")->children()) texts(*c, pageTexts);
             EXPECT_GE(pageTexts.size(), 3u);
             for (auto& [text, px] : pageTexts) EXPECT_GE(px, s.minTextPx) << '"' << text << '"';
             tap("help_pop_mc/help_page_set_mc/help_next_btn");

@@ -132,8 +132,8 @@ TEST_F(HelpBooklet, Page3BackTo2ResetsTheDemosAndShowsTheHint) {
 }
 
 // What a page puts on screen (its pieces, the page buttons, the close button) leaves every
-// live control it does not hide free to see and to press, on the 9:16 screen: no point of a
-// control's shape lies under a piece.
+// live control it does not hide free to see and to press, on phones and on the desktop's
+// wide screens: no point of a control's shape lies under a piece.
 TEST_F(HelpBooklet, NoPageCoversALiveControl) {
     // The river is left out: the ice tip points into it and page 3's river demo sits on it.
     const char* const live[] = {"moon_mc", "roop_mc", "title_mc", "help_btn", "vol_con_btn", "snow_star_con_btn",
@@ -141,43 +141,55 @@ TEST_F(HelpBooklet, NoPageCoversALiveControl) {
                                 "ground_mc/ground_mc/next_btn", "ground_mc/ground_mc/tree_mc",
                                 "ground_mc/ground_mc/latter_box", "ground_mc/list_set_mc", "ground_mc/fire_mc",
                                 "ground_mc/footPrint_mc"};
+    struct Shape { const char* os; int w, h; };
+    const Shape shapes[] = {{"Linux", 1080, 1920}, {"Android 14", 1080, 2160},
+                            {"Linux", 1366, 768}, {"Linux", 800, 600}, {"Linux", 2560, 1080}};
     auto within = [](const scene::Element* e, const scene::Element* control) {
         for (; e; e = e->parent())
             if (e == control) return true;
         return false;
     };
-    // The points where a press lands on each control, the booklet closed.
-    std::map<std::string, std::vector<scene::Point>> shape;
-    for (const char* control : live) {
-        scene::Element* c = app.el(control);
-        const scene::Rect b = c->bounds();
-        for (double y = b.y; y <= b.bottom(); y += 2)
-            for (double x = b.x; x <= b.right(); x += 2)
-                if (within(app.host().stage().hitTarget({x, y}), c)) shape[control].push_back({x, y});
-        ASSERT_FALSE(shape[control].empty()) << control;
-    }
-    app.tap("help_btn");
-    for (int page = 1; page <= 3; ++page) {
-        app.ticks(1);
-        std::vector<std::pair<std::string, scene::Rect>> pieces;
-        const std::string pagePath = "help_page_" + std::to_string(page) + "_mc";
-        for (const auto& c : pop(pagePath)->children())
-            if (c->visible()) pieces.emplace_back(pagePath + "/" + c->name(), c->bounds());
-        for (const auto& c : pop("help_page_set_mc")->children())
-            if (c->visible()) pieces.emplace_back("help_page_set_mc/" + c->name(), c->bounds());
-        pieces.emplace_back("help_close_btn", pop("help_close_btn")->bounds());
-        ASSERT_GT(pieces.size(), 4u);
+    for (const Shape& s : shapes) {
+        SCOPED_TRACE(std::string(s.os) + " " + std::to_string(s.w) + "x" + std::to_string(s.h));
+        app.stop();
+        StartOptions o;
+        o.os = s.os;
+        o.width = s.w;
+        o.height = s.h;
+        app.start(o);
+        // The points where a press lands on each control, the booklet closed.
+        std::map<std::string, std::vector<scene::Point>> shape;
         for (const char* control : live) {
-            if (!app.shown(control)) continue;
-            std::map<std::string, std::vector<scene::Point>> covered;
-            for (scene::Point p : shape[control])
-                for (auto& [name, r] : pieces)
-                    if (r.contains(p)) covered[name].push_back(p);
-            for (auto& [name, pts] : covered)
-                ADD_FAILURE() << "page " << page << ": " << name << " covers " << pts.size() << " points of " << control
-                              << ", the first at " << pts.front().x << "," << pts.front().y;
+            scene::Element* c = app.el(control);
+            const scene::Rect b = c->bounds();
+            for (double y = b.y; y <= b.bottom(); y += 2)
+                for (double x = b.x; x <= b.right(); x += 2)
+                    if (within(app.host().stage().hitTarget({x, y}), c)) shape[control].push_back({x, y});
+            ASSERT_FALSE(shape[control].empty()) << control;
         }
-        if (page < 3) tapButton("help_next_btn");
+        app.tap("help_btn");
+        for (int page = 1; page <= 3; ++page) {
+            app.ticks(1);
+            std::vector<std::pair<std::string, scene::Rect>> pieces;
+            const std::string pagePath = "help_page_" + std::to_string(page) + "_mc";
+            for (const auto& c : pop(pagePath)->children())
+                if (c->visible()) pieces.emplace_back(pagePath + "/" + c->name(), c->bounds());
+            for (const auto& c : pop("help_page_set_mc")->children())
+                if (c->visible()) pieces.emplace_back("help_page_set_mc/" + c->name(), c->bounds());
+            pieces.emplace_back("help_close_btn", pop("help_close_btn")->bounds());
+            ASSERT_GT(pieces.size(), 4u);
+            for (const char* control : live) {
+                if (!app.shown(control)) continue;
+                std::map<std::string, std::vector<scene::Point>> covered;
+                for (scene::Point p : shape[control])
+                    for (auto& [name, r] : pieces)
+                        if (r.contains(p)) covered[name].push_back(p);
+                for (auto& [name, pts] : covered)
+                    ADD_FAILURE() << "page " << page << ": " << name << " covers " << pts.size() << " points of " << control
+                                  << ", the first at " << pts.front().x << "," << pts.front().y;
+            }
+            if (page < 3) tapButton("help_next_btn");
+        }
     }
 }
 

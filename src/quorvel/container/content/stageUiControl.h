@@ -63,7 +63,8 @@ public:
     static constexpr double kLandscapeRewardDown = 80;     // and how far it stands lower
     static constexpr double kLandscapeLetterScale = 1.32;  // the letters
     static constexpr double kLandscapeMargin = 16;      // the top row's gap from the edges
-    static constexpr double kLandscapeMoonFromRight = 300;
+    static constexpr double kLandscapeMoonFromRight = 300;  // from 16:9 wide up
+    static constexpr double kNarrowMoonFromRight = 150;     // at 4:3
 
     // A desktop's window took another shape (full screen toggled, resized): the pass runs
     // again when the landscape layout is or was in force.
@@ -87,9 +88,12 @@ private:
         bool grown = false;
     };
     std::vector<PagePart> bookletParts_;
+    // The side pines with their x as loaded.
+    std::vector<std::pair<std::weak_ptr<scene::Element>, double>> pines_;
+    static constexpr double kHillWidth = 300, kPineGap = 4;
     void scaleAt(const std::string& path, double s);
     // Centre column heights (stage units) and the art's own offsets.
-    static constexpr double kLandscapeTitleY = 552, kLandscapeRowsY = 627, kLandscapeButtonsY = 722;
+    static constexpr double kLandscapeTitleY = 538, kLandscapeRowsY = 629, kLandscapeButtonsY = 720;
     static constexpr double kLandscapeSnowY = 776;
     static constexpr double kTitlePanelY = 130, kRoopIconY = 338;
     static constexpr double kTreeBaseBelow = 166.8, kTreeBaseGap = 12, kPrintsHalfWidth = 95;
@@ -98,9 +102,14 @@ private:
     static constexpr double kPinesAside = 190;
     // The booklet stands this much higher; its page dots' centre (550 in the page set) at
     // kLandscapeNavY, clear of its pages and of the title panel.
-    static constexpr double kBookletUp = 70, kNavDotsY = 550, kLandscapeNavY = 470;
+    static constexpr double kBookletUp = 70, kNavDotsY = 550, kLandscapeNavY = 462;
     // The least font size of a help page's text on the stage (cap height 12.2 px at 1366 x 768).
     static constexpr double kLandscapeHelpFont = 18.5;
+    // A panel that would meet another piece slides across in these steps.
+    static constexpr double kSlideStep = 4;
+    // Page 3's ice tip: the tip of its arrow this far above the screen's foot, and the river
+    // picture this far beside its bubble.
+    static constexpr double kIceTipAbove = 1, kIceGap = 10;
     // A top-row button's face centre from its corner, and the close button's face in it.
     static constexpr double kButtonHalf = 22, kCloseFaceX = 36, kCloseFaceY = 118;
     double moonRestX_ = 350;

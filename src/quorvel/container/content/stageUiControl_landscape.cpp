@@ -8,6 +8,7 @@
 #include <set>
 
 #include "SolutionMain.h"
+#include "scene/art.h"
 #include "quorvel/container/content/mainContent.h"
 #include "quorvel/container/content/moonTimer.h"
 #include "quorvel/container/content/playMusicEffectSnd.h"
@@ -41,7 +42,8 @@ const char* const kLandscapeTouched[] = {
     "ground_mc/ground_mc/tree_mc_4", "ground_mc/ground_mc/tree_mc_5", "ground_mc/ground_mc/tree_mc_6",
     "ground_mc/ground_mc/tree_mc", "ground_mc/ground_mc/latter_box", "ground_mc/footPrint_mc", "ground_mc/fire_mc",
     "ground_mc/list_set_mc", "moon_mc", "help_pop_mc", "help_pop_mc/help_page_set_mc",
-    "title_mc/title_mc_/time_txt", "title_mc/title_mc2_/time_txt"};
+    "title_mc/title_mc_/time_txt", "title_mc/title_mc2_/time_txt", "help_pop_mc/help_page_3_mc/touch_tip_mc",
+    "help_pop_mc/help_page_3_mc/river_mc"};
 
 // The help pages' pictures of the ground's controls, each with the control it pictures: they
 // move and grow with it.
@@ -52,7 +54,45 @@ const std::pair<const char*, const char*> kLandscapeDemos[] = {
     {"help_pop_mc/help_page_2_mc/next_btn", "ground_mc/ground_mc/next_btn"},
     {"help_pop_mc/help_page_2_mc/next_txt", "ground_mc/ground_mc/next_btn"},
     {"help_pop_mc/help_page_2_mc/list_mc", "ground_mc/list_set_mc"},
-    {"help_pop_mc/help_page_2_mc/list_txt", "ground_mc/list_set_mc"}};
+    {"help_pop_mc/help_page_2_mc/list_txt", "ground_mc/list_set_mc"},
+    {"help_pop_mc/help_page_3_mc/footPrint_mc", "ground_mc/footPrint_mc"}};
+
+constexpr const char* kIceTip = "help_pop_mc/help_page_3_mc/touch_tip_mc";
+constexpr const char* kRiverPicture = "help_pop_mc/help_page_3_mc/river_mc";
+
+// The controls the booklet leaves on every page: no page's piece may grow onto them.
+const char* const kLiveOnEveryPage[] = {"moon_mc", "title_mc"};
+
+bool meets(const scene::Rect& a, const scene::Rect& b, double meet = 1) {
+    return !(a.right() <= b.x + meet || b.right() <= a.x + meet || a.bottom() <= b.y + meet || b.bottom() <= a.y + meet);
+}
+
+// The box on the stage of the points where a press reaches e: its drawings' shapes.
+scene::Rect shapeBox(const scene::Element& e, const scene::Matrix& m) {
+    scene::Rect out;
+    if (const scene::ArtPtr& art = e.art()) {
+        const scene::HitMask& k = art->mask;
+        scene::Rect cells;
+        if (k.cells.empty() || k.cols <= 0 || k.rows <= 0) cells = art->bounds;
+        else {
+            const double cw = k.area.w / k.cols, ch = k.area.h / k.rows;
+            for (int r = 0; r < k.rows; ++r)
+                for (int c = 0; c < k.cols; ++c)
+                    if (k.cells[std::size_t(r * k.cols + c)])
+                        cells = cells.united({k.area.x + c * cw, k.area.y + r * ch, cw, ch});
+        }
+        out = out.united(m.mapRect(cells));
+    }
+    for (const auto& c : e.children())
+        if (!c->isMask() && c->visible()) out = out.united(shapeBox(*c, m * c->localMatrix()));
+    return out;
+}
+
+// A text's font size on the stage, and how much it must grow to read.
+double stageFont(scene::Element* e) {
+    const scene::Matrix m = e->globalMatrix();
+    return e->asText()->style().size * std::sqrt(std::abs(m.a * m.d - m.b * m.c));
+}
 
 bool moonIdle() {
     mainContent* h = mainContent::current();
@@ -72,6 +112,8 @@ void stageUiControl::undoLandscape() {
         e->setScaleX(t.sx);
         e->setScaleY(t.sy);
     }
+    for (auto& [pine, x] : pines_)
+        if (auto e = pine.lock()) e->setX(x);
     for (const auto& [path, t] : landscapeLoad_) {
         scene::Element* e = content ? content->find(path) : nullptr;
         if (!e) continue;
@@ -133,6 +175,25 @@ void stageUiControl::landscapeDemos() {
         d->setScaleX(dl->second.sx * r);
         d->setScaleY(dl->second.sy * r);
     }
+    // Page 3's ice tip, at the size its text reads, and the river picture beside it stand on
+    // the river under the player buttons (where a phone has them, they would cover the
+    // buttons drawn larger here); the tip's bubble grows up from its foot.
+    scene::Element* tip = content->find(kIceTip);
+    scene::Element* river = content->find(kRiverPicture);
+    scene::Element* text = tip ? tip->find("t1") : nullptr;
+    scene::Element* bubble = tip && tip->numChildren() > 0 ? tip->children().front().get() : nullptr;
+    if (!tip || !river || !text || !text->asText() || !bubble) return;
+    const double f = std::max(1.0, kLandscapeHelpFont / stageFont(text));
+    const scene::Rect t = tip->bounds(), b = bubble->bounds(), rv = river->bounds();
+    const double arrow = t.bottom() - b.bottom(), grownW = f * b.w, grownH = f * b.h;
+    const double foot = kStageH - kIceTipAbove, groupW = grownW + kIceGap + rv.w;
+    const double tipX = kStageW / 2 - groupW / 2 + grownW / 2;  // the bubble's centre
+    const scene::Matrix m = tip->parent()->globalMatrix();
+    tip->setX(tip->x() + (tipX - (b.x + b.w / 2)) / m.a);
+    tip->setY(tip->y() + (foot - arrow - b.bottom()) / m.d);
+    const double riverX = tipX + grownW / 2 + kIceGap, riverY = foot - arrow - grownH / 2 - rv.h / 2;
+    river->setX(river->x() + (riverX - rv.x) / m.a);
+    river->setY(river->y() + (riverY - rv.y) / m.d);
 }
 
 // After the pictures: each text on the help pages that would stand smaller than
@@ -144,17 +205,13 @@ void stageUiControl::landscapeBookletTexts() {
     std::vector<Part> texts, backs;
     for (PagePart& p : bookletParts_)
         if (auto e = p.e.lock()) (e->asText() ? texts : backs).push_back({e.get(), e->bounds()});
-    auto fontOf = [](scene::Element* e) {
-        const scene::Matrix m = e->globalMatrix();
-        return e->asText()->style().size * std::sqrt(std::abs(m.a * m.d - m.b * m.c));
-    };
-    // Grows e by f about the stage point (px, py).
+    // Grows e by f about the stage point (px, py), then moves it dx across.
     std::set<scene::Element*> grown;
-    auto grow = [&grown](scene::Element* e, double f, double px, double py) {
+    auto grow = [&grown](scene::Element* e, double f, double px, double py, double dx) {
         grown.insert(e);
         const scene::Matrix m = e->parent() ? e->parent()->globalMatrix() : scene::Matrix{};
         const double gx = m.tx + m.a * e->x(), gy = m.ty + m.d * e->y();
-        e->setX((px + f * (gx - px) - m.tx) / m.a);
+        e->setX((px + f * (gx - px) + dx - m.tx) / m.a);
         e->setY((py + f * (gy - py) - m.ty) / m.d);
         e->setScaleX(e->scaleX() * f);
         e->setScaleY(e->scaleY() * f);
@@ -163,7 +220,7 @@ void stageUiControl::landscapeBookletTexts() {
     std::map<scene::Element*, std::pair<double, std::vector<scene::Element*>>> groups;
     std::vector<std::pair<scene::Element*, double>> alone;
     for (const Part& t : texts) {
-        const double font = fontOf(t.e);
+        const double font = stageFont(t.e);
         if (font <= 0) continue;
         const double f = std::max(1.0, kLandscapeHelpFont / font);
         const scene::Point c{t.box.x + t.box.w / 2, t.box.y + t.box.h / 2};
@@ -182,11 +239,22 @@ void stageUiControl::landscapeBookletTexts() {
         g.first = std::max(g.first, f);
         g.second.push_back(t.e);
     }
+    // How each group grows: a bubble away from the arrow at its edge, a panel upwards (its
+    // page controls are under it).
+    struct Growth {
+        scene::Element* back;
+        double f, px, py;
+        bool bubble;
+        scene::Rect big;
+        const std::vector<scene::Element*>* texts;
+    };
+    std::vector<Growth> growths;
     for (auto& [back, g] : groups) {
         if (g.first <= 1) continue;
         const scene::Rect b = back->bounds();
         // The arrow: the nearest other piece beside it over its width, within a few units.
         double gap = 12, py = b.bottom();
+        bool arrow = false;
         if (scene::Element* parent = back->parent())
             for (const auto& s : parent->children()) {
                 if (s.get() == back || s->asText() || !s->visible()) continue;
@@ -196,32 +264,67 @@ void stageUiControl::landscapeBookletTexts() {
                 const double d = std::max({0.0, r.y - b.bottom(), b.y - r.bottom()});
                 if (d >= gap) continue;
                 gap = d;
+                arrow = true;
                 py = r.y + r.h / 2 < b.y + b.h / 2 ? b.y : b.bottom();
             }
-        const double px = b.x + b.w / 2;
-        // A bubble that would grow onto another piece of its page stays as it is (a unit of
-        // their boxes may meet: the pieces' own edges lie inside them).
-        const double f = g.first;
-        const scene::Rect big{px + f * (b.x - px), py + f * (b.y - py), f * b.w, f * b.h};
-        scene::Element* page = back->parent();
-        while (page && page->parent() && page->parent()->name() != "help_pop_mc") page = page->parent();
-        bool clear = true;
-        if (page)
-            for (const auto& c : page->children()) {
-                if (!c->visible() || c->asText() || c->contains(back)) continue;
-                const scene::Rect r = c->bounds();
-                constexpr double meet = 1;
-                if (!(big.right() <= r.x + meet || r.right() <= big.x + meet || big.bottom() <= r.y + meet ||
-                      r.bottom() <= big.y + meet))
-                    clear = false;
-            }
-        if (!clear) continue;
-        grow(back, g.first, px, py);
-        for (scene::Element* t : g.second) grow(t, g.first, px, py);
+        const double px = b.x + b.w / 2, f = g.first;
+        growths.push_back({back, f, px, py, arrow, {px + f * (b.x - px), py + f * (b.y - py), f * b.w, f * b.h}, &g.second});
     }
+    std::vector<scene::Rect> live;
+    for (const char* c : kLiveOnEveryPage)
+        if (scene::Element* e = content->find(c); e && e->visible()) live.push_back(shapeBox(*e, e->globalMatrix()));
+    auto pageOf = [](scene::Element* e) {
+        while (e && e->parent() && e->parent()->name() != "help_pop_mc") e = e->parent();
+        return e;
+    };
+    // What a grown box would meet: another piece of its page (a bubble as it
+    // will be grown), or a control left on every page. A unit of their boxes may meet: the
+    // pieces' own edges lie inside them.
+    auto blockedOnPage = [&](const Growth& g, const scene::Rect& big) {
+        scene::Element* page = pageOf(g.back);
+        if (!page) return false;
+        for (const auto& c : page->children()) {
+            if (!c->visible() || c->asText() || c->contains(g.back)) continue;
+            scene::Rect r = c->bounds();
+            for (const Growth& o : growths)
+                if (o.bubble && &o != &g && c->contains(o.back)) r = r.united(o.big);
+            if (meets(big, r)) return true;
+        }
+        return false;
+    };
+    // A panel also keeps off the controls every page leaves (a bubble's arrow points at one).
+    auto blocked = [&](const Growth& g, const scene::Rect& big) {
+        for (const scene::Rect& r : live)
+            if (meets(big, r)) return true;
+        return blockedOnPage(g, big);
+    };
+    // A panel that would meet another piece slides across to the nearest place that is clear
+    // and on the screen; a bubble points at its control and stays, as does a panel with no
+    // such place: those keep their size.
+    const Landscape view = landscapeGeometry();
+    const double lo = view.left + kLandscapeMargin, hi = view.left + view.width - kLandscapeMargin;
+    for (bool bubbles : {false, true})
+        for (const Growth& g : growths) {
+            if (g.bubble != bubbles) continue;
+            std::vector<double> tries = {0};
+            if (!g.bubble)
+                for (double d = kSlideStep; d <= view.width; d += kSlideStep) {
+                    tries.push_back(d);
+                    tries.push_back(-d);
+                }
+            for (double dx : tries) {
+                scene::Rect big = g.big;
+                big.x += dx;
+                if (!g.bubble && (big.x < lo || big.right() > hi || blocked(g, big))) continue;
+                if (g.bubble && blockedOnPage(g, big)) continue;
+                grow(g.back, g.f, g.px, g.py, dx);
+                for (scene::Element* t : *g.texts) grow(t, g.f, g.px, g.py, dx);
+                break;
+            }
+        }
     for (auto& [t, f] : alone) {
         const scene::Rect r = t->bounds();
-        grow(t, f, r.x + r.w / 2, r.y + r.h / 2);
+        grow(t, f, r.x + r.w / 2, r.y + r.h / 2, 0);
     }
     for (PagePart& p : bookletParts_)
         if (auto e = p.e.lock())
@@ -242,6 +345,10 @@ void stageUiControl::landscapeLayout() {
         std::set<scene::Element*> demos;
         for (const auto& [demo, control] : kLandscapeDemos)
             if (scene::Element* e = content ? content->find(demo) : nullptr) demos.insert(e);
+        // The side pines: the unnamed pieces of the inner ground narrower than a hill.
+        if (scene::Element* ground = content ? content->find("ground_mc/ground_mc") : nullptr)
+            for (const auto& c : ground->children())
+                if (c->name().empty() && c->bounds(ground).w < kHillWidth) pines_.push_back({c, c->x()});
         auto keep = [&](const scene::ElementPtr& e) {
             if (e->asText() || e->name().empty())
                 bookletParts_.push_back({e, {e->x(), e->y(), e->scaleX(), e->scaleY()}});
@@ -305,7 +412,10 @@ void stageUiControl::landscapeLayout() {
     // The moon at the right of the sky; its read-out keeps its place beside it. While a
     // sleep timer runs both keep the x they walked to.
     // A whole x: the timer counts minutes from the rest cut to a whole number.
-    const double moonX = std::floor(right - kLandscapeMoonFromRight);
+    // A narrow screen has it nearer the edge, clear of the booklet's panel.
+    const double room = std::clamp(g.width / kWideWidth, 0.75, 1.0);
+    const double fromRight = kNarrowMoonFromRight + (kLandscapeMoonFromRight - kNarrowMoonFromRight) * (room - 0.75) / 0.25;
+    const double moonX = std::floor(right - fromRight);
     if (moonIdle()) {
         setX("moon_mc", moonX);
         setX("timer_mc", loadX("timer_mc") + moonX - loadX("moon_mc"));
@@ -355,17 +465,26 @@ void stageUiControl::landscapeLayout() {
     // The props on the snow, on either side of the centre column: the volume tree and the
     // letter box at the left, the footprints and the fire at the right. A narrow screen
     // draws them smaller.
-    const double room = std::clamp(g.width / kWideWidth, 0.75, 1.0);
     const double centreLeft = kStageW / 2 - kCentreHalfWidth, centreRight = kStageW / 2 + kCentreHalfWidth;
     const double leftRoom = centreLeft - g.left, rightRoom = right - centreRight;
     const double snow = kLandscapeSnowY - gy;
     const double treeScale = 0.8 * kLandscapePropScale * room;
+    scene::Element* tree = content->find(inner("tree_mc"));
     setX(inner("tree_mc"), g.left + leftRoom * 0.35);
     setY(inner("tree_mc"), snow - kTreeBaseGap - kTreeBaseBelow * treeScale);
     scaleAt(inner("tree_mc"), treeScale);
     setX(inner("latter_box"), g.left + leftRoom * 0.75);
     setY(inner("latter_box"), snow);
     scaleAt(inner("latter_box"), kLandscapePropScale * room);
+    // The side pines (drawn without names) that stand behind the tree step out past it.
+    if (scene::Element* ground = content->find("ground_mc/ground_mc"); ground && tree)
+        for (auto& [pine, x0] : pines_) {
+            auto p = pine.lock();
+            if (!p) continue;
+            const scene::Rect t = tree->bounds(), b = p->bounds();
+            if (!meets(t, b)) continue;
+            p->setX(x0 + (t.x - kPineGap - b.right()) / ground->globalMatrix().a);
+        }
     const double printScale = kLandscapePrintScale * room;
     setX("ground_mc/footPrint_mc", centreRight + rightRoom * 0.38 - kPrintsHalfWidth * printScale);
     setY("ground_mc/footPrint_mc", snow - 6);
