@@ -226,7 +226,8 @@ TEST_F(LandscapeTest, TheBookletsPageControlsStandClearAndItsPicturesMatchTheirC
     const Demo demos[] = {{"help_pop_mc/help_page_1_mc/home_btn", "ground_mc/ground_mc/home_btn"},
                           {"help_pop_mc/help_page_2_mc/prev_btn", "ground_mc/ground_mc/prev_btn"},
                           {"help_pop_mc/help_page_2_mc/next_txt", "ground_mc/ground_mc/next_btn"},
-                          {"help_pop_mc/help_page_2_mc/list_mc", "ground_mc/list_set_mc"}};
+                          {"help_pop_mc/help_page_2_mc/list_mc", "ground_mc/list_set_mc"},
+                          {"help_pop_mc/help_page_3_mc/footPrint_mc", "ground_mc/footPrint_mc"}};
     struct Rel { double dx, dy, h; };
     auto rel = [&](const Demo& d) {
         const scene::Rect p = box(d.picture), c = box(d.control);
