@@ -47,7 +47,7 @@ struct Compositor::Impl {
         DrawList list = buildDrawList(root, view, rasters, &last, opt.shifted);
         std::vector<PixelRect> changed;
         std::vector<DrawItem> comp =
-            layers.compose(list, frame, {opt.layers, opt.layerAfterFrames, opt.layerMinItems}, changed);
+            layers.compose(list, frame, {opt.layers, opt.layerAfterFrames, opt.layerMinItems, opt.loops}, changed, rasters);
 
         const PixelRect whole = view.target();
         const std::uint32_t night = darkenColour(opt.night, rasters.dim());
@@ -95,6 +95,8 @@ struct Compositor::Impl {
         stats.composited = static_cast<long>(comp.size());
         stats.layers = layers.inUse();
         stats.layersBuilt = layers.built();
+        stats.loopFrames = layers.loopFrames();
+        stats.loopFramesBuilt = layers.loopFramesBuilt();
         stats.backdropDepth = backdrop.depth();
         stats.backdropsBuilt = backdrop.built();
         stats.rasterised = rasters.rasterised();

@@ -26,6 +26,7 @@ struct DrawList;
 struct CompositorOptions {
     std::uint32_t night = 0xff0b1030;  // 0xAARRGGBB, shown where no art is
     bool layers = true;                // flatten static subtrees into layer images
+    bool loops = true;                 // draw looping clips from their frames flattened once
     bool backdrop = true;              // paint the still bottom of the picture once (see Backdrop)
     bool damage = true;                // recomposite only what changed (false: every frame in full)
     bool chooseByCost = true;          // with damage: redraw in full when that paints less
@@ -41,6 +42,8 @@ struct CompositorStats {
     long composited = 0;       // images composited in the last frame's full list (layers count once)
     long layers = 0;           // layers in use
     long layersBuilt = 0;      // layer images made so far
+    long loopFrames = 0;       // looping clips drawn from a flattened frame in the last frame
+    long loopFramesBuilt = 0;  // loops' frames flattened so far
     long backdropDepth = 0;    // bottom items the backdrop stands for in the last frame (0: none)
     long backdropsBuilt = 0;   // backdrop images made so far
     long rasterised = 0;       // art and text rasters made so far, turned copies included

@@ -39,6 +39,7 @@ constexpr double kClearAlpha = double(0x00ff) / double(0xffff);
 
 struct Painter {
     pixman_image_t* dst;
+    int ox = 0, oy = 0;  // the target pixel at dst's (0, 0)
     pixman_image_t* opacity = nullptr;  // solid mask of the last alpha used
     double opacityOf = -1;
 
@@ -65,21 +66,21 @@ struct Painter {
             pixman_image_set_transform(src, nullptr);
             pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
             const int tx = static_cast<int>(it.imageMatrix.tx), ty = static_cast<int>(it.imageMatrix.ty);
-            pixman_image_composite32(op, src, m, dst, r.x - tx, r.y - ty, 0, 0, r.x, r.y, r.w, r.h);
+            pixman_image_composite32(op, src, m, dst, r.x - tx, r.y - ty, 0, 0, r.x - ox, r.y - oy, r.w, r.h);
             return;
         }
         // Resampled: pixman maps each target pixel centre back into the raster. The matrix
         // is taken about a whole pixel near the item's middle, so its fixed-point rounding
         // stays well under a bilinear weight step, and the same whatever rectangle is drawn.
         const scene::Matrix inv = it.imageMatrix.inverted();
-        const int ox = it.bounds.x + it.bounds.w / 2, oy = it.bounds.y + it.bounds.h / 2;
+        const int mx = it.bounds.x + it.bounds.w / 2, my = it.bounds.y + it.bounds.h / 2;
         auto fixed = [](double v) { return static_cast<pixman_fixed_t>(std::lround(v * 65536.0)); };
-        pixman_transform_t t{{{fixed(inv.a), fixed(inv.c), fixed(inv.tx + inv.a * ox + inv.c * oy)},
-                              {fixed(inv.b), fixed(inv.d), fixed(inv.ty + inv.b * ox + inv.d * oy)},
+        pixman_transform_t t{{{fixed(inv.a), fixed(inv.c), fixed(inv.tx + inv.a * mx + inv.c * my)},
+                              {fixed(inv.b), fixed(inv.d), fixed(inv.ty + inv.b * mx + inv.d * my)},
                               {0, 0, pixman_fixed_1}}};
         pixman_image_set_transform(src, &t);
         pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-        pixman_image_composite32(op, src, m, dst, r.x - ox, r.y - oy, 0, 0, r.x, r.y, r.w, r.h);
+        pixman_image_composite32(op, src, m, dst, r.x - mx, r.y - my, 0, 0, r.x - ox, r.y - oy, r.w, r.h);
         pixman_image_set_transform(src, nullptr);
     }
 };
@@ -175,6 +176,18 @@ void paintPlan(Raster& target, const std::vector<DrawItem>& items, const PaintPl
         for (int i : pr.items) p.paint(items[size_t(i)], items[size_t(i)].bounds.intersected(r), PIXMAN_OP_OVER);
     }
     cairo_surface_mark_dirty(target.surface);
+}
+
+void paintLayer(Raster& layer, const DrawItem* items, size_t count) {
+    cairo_surface_flush(layer.surface);
+    Painter p{layer.pixman(), layer.originX, layer.originY};
+    if (!p.dst) return;
+    const PixelRect area{layer.originX, layer.originY, layer.width, layer.height};
+    for (size_t i = 0; i < count; ++i) {
+        const PixelRect r = items[i].bounds.intersected(area);
+        if (!r.empty()) p.paint(items[i], r, PIXMAN_OP_OVER);
+    }
+    cairo_surface_mark_dirty(layer.surface);
 }
 
 void paintRects(Raster& target, const std::vector<DrawItem>& items, const DamageList& damage, std::uint32_t night) {

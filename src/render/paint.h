@@ -37,6 +37,12 @@ void planPaint(const std::vector<DrawItem>& items, const DamageList& damage, con
 double wholeCost(const std::vector<DrawItem>& items, const PixelRect& target);
 void paintPlan(Raster& target, const std::vector<DrawItem>& items, const PaintPlan& plan, std::uint32_t night);
 
+// Paints `count` items (target pixels) over what `layer` holds, bottom up, by the frame's
+// painter: the layer's pixel (0, 0) is target pixel (originX, originY). Composited in their
+// place, the layer differs from the items painted one by one only by the rounding of the
+// group's blend.
+void paintLayer(Raster& layer, const DrawItem* items, size_t count);
+
 void paintRects(Raster& target, const std::vector<DrawItem>& items, const DamageList& damage, std::uint32_t night);
 
 }  // namespace render

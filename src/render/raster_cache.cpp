@@ -83,6 +83,8 @@ bool RasterCache::makeRoom(long need) {
         if (last(e.used, e.raster) < frame_) v.push_back({last(e.used, e.raster), 2, &k});
     for (auto& [k, e] : placed_)
         if (last(e.used, e.raster) < frame_) v.push_back({last(e.used, e.raster), 3, &k});
+    for (auto& [k, r] : held_)
+        if (r->used < frame_) v.push_back({r->used, 4, k});
     std::sort(v.begin(), v.end(), [](const Victim& a, const Victim& b) { return a.used < b.used; });
     for (const Victim& x : v) {
         if (bytes_ + need <= budget_) break;
@@ -98,10 +100,12 @@ bool RasterCache::makeRoom(long need) {
             auto it = texts_.find(*static_cast<const std::string*>(x.key));
             forget(it->second.raster, kText);
             texts_.erase(it);
-        } else {
+        } else if (x.kind == 3) {
             auto it = placed_.find(*static_cast<const PlacedKey*>(x.key));
             forget(it->second.raster, kPlaced);
             placed_.erase(it);
+        } else {
+            release(static_cast<const Raster*>(x.key));
         }
     }
     return bytes_ + need <= budget_;
@@ -337,6 +341,22 @@ RasterPtr RasterCache::placed(const RasterPtr& source, const scene::Matrix& m, b
     return e.raster;
 }
 
+bool RasterCache::hold(const RasterPtr& r) {
+    if (!r || held_.count(r.get())) return r != nullptr;
+    if (!makeRoom(rasterBytes(r))) return false;
+    r->used = frame_;
+    held_.emplace(r.get(), r);
+    keep(r, kHeld);
+    return true;
+}
+
+void RasterCache::release(const Raster* r) {
+    auto it = held_.find(r);
+    if (it == held_.end()) return;
+    forget(it->second, kHeld);
+    held_.erase(it);
+}
+
 void RasterCache::touch(const Raster& r) { r.used = frame_; }
 
 void RasterCache::beginFrame(std::uint64_t frame) {
@@ -370,6 +390,14 @@ void RasterCache::beginFrame(std::uint64_t frame) {
     if (before > 0) {
         stale(texts_, kText);
         stale(turned_, kTurned);
+        for (auto it = held_.begin(); it != held_.end();) {
+            if (it->second->used < before) {
+                forget(it->second, kHeld);
+                it = held_.erase(it);
+            } else {
+                ++it;
+            }
+        }
     }
     stale(placed_, kPlaced);
 }
@@ -387,6 +415,7 @@ void RasterCache::clear() {
     turned_.clear();
     texts_.clear();
     placed_.clear();
+    held_.clear();
 }
 
 }  // namespace render

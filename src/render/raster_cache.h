@@ -55,6 +55,11 @@ public:
     // nullptr when the budget has no room. A copy for art `moving` (shifted to a quarter
     // pixel) is let go after a second unused instead of ten.
     RasterPtr placed(const RasterPtr& source, const scene::Matrix& imageMatrix, bool moving = false);
+    // Keeps a raster made elsewhere (a flattened frame of a looping clip) within the budget,
+    // let go as the others are (least recently used first, or kStaleFrames unused); false when
+    // there is no room for it (it is not kept). `release` lets it go at once.
+    bool hold(const RasterPtr& r);
+    void release(const Raster* r);
     // Marks a raster got from this cache earlier as used in this frame.
     void touch(const Raster& r);
     // Stamps later lookups with `frame`; drops the least recently used while over budget.
@@ -70,10 +75,11 @@ public:
     long rasterised() const { return made_; }  // rasters made so far, turned copies included (not placed ones)
     long turnedCopies() const { return turnedMade_; }  // of those, turned copies of an upright one
     long placedCopies() const { return placedMade_; }  // resampled placements kept as copies
-    size_t size() const { return arts_.size() + turned_.size() + texts_.size() + placed_.size(); }
+    size_t size() const { return arts_.size() + turned_.size() + texts_.size() + placed_.size() + held_.size(); }
     long bytes() const { return bytes_; }      // pixels held
-    // Bytes of pixels held by kind: upright art, turned copies, texts, placed copies.
-    enum Kind { kArt, kTurned, kText, kPlaced, kKinds };
+    // Bytes of pixels held by kind: upright art, turned copies, texts, placed copies, rasters
+    // held for others (loops' frames).
+    enum Kind { kArt, kTurned, kText, kPlaced, kHeld, kKinds };
     long bytesOf(Kind k) const { return kindBytes_[k]; }
 
 private:
@@ -118,6 +124,7 @@ private:
         bool moving = false;
     };
     std::unordered_map<PlacedKey, PlacedEntry, PlacedHash> placed_;
+    std::unordered_map<const Raster*, RasterPtr> held_;
     std::uint64_t frame_ = 0;
     double stageScale_ = 0;
     long made_ = 0;
