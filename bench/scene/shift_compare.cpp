@@ -1,8 +1,9 @@
 // The whole app's frames drawn two ways: small moving and turned art from shifted and turned
-// copies (as the app draws), and resampled exactly. Prints the largest difference of a
+// copies (as the app draws), and resampled exactly; with --loops, looping clips from their
+// flattened frames (as the app draws) and item by item. Prints the largest difference of a
 // colour channel and the PSNR at ticks 300 and 1800, snowing and under the star sky;
 // --png-dir DIR writes both pictures of each for a look.
-//   shift_compare [WxH] [--png-dir DIR] [PACKAGE_DIR]
+//   shift_compare [WxH] [--loops] [--png-dir DIR] [PACKAGE_DIR]
 #include <cairo.h>
 
 #include <cmath>
@@ -72,13 +73,16 @@ void writeDifference(const render::Image& a, const render::Image& b, const std::
 int main(int argc, char** argv) {
     int w = 1080, h = 1920;
     std::string pngDir, package = LULLORA_BENCH_PACKAGE;
+    bool loops = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--png-dir" && i + 1 < argc) pngDir = argv[++i];
+        else if (a == "--loops") loops = true;
         else if (std::sscanf(a.c_str(), "%dx%d", &w, &h) == 2) continue;
         else package = a;
     }
     if (!pngDir.empty()) std::filesystem::create_directories(pngDir);
+    std::printf("%s\n", loops ? "loops from flattened frames against item by item" : "shifted and turned copies against exact");
     std::printf("%-9s %11s %5s %9s %8s %14s\n", "sky", "size", "tick", "largest", "PSNR", "pixels differ");
     for (bool snow : {true, false}) {
         platform::MemoryStoreProvider stores;
@@ -87,29 +91,37 @@ int main(int argc, char** argv) {
         SolutionMain::FsolutionMain({"Linux", w, h, "en"}, host.stage());
         render::Compositor& shifted = host.compositor();
         render::CompositorOptions o;
-        o.shifted = false;
+        if (loops) o.loops = false;
+        else o.shifted = false;
         render::Compositor exact(o);
         exact.setTarget(w, h);
         host.runTicks(2);
         auto& content = *SolutionMain::stageContentObj->mainContentObj->content;
         int done = 0;
+        // Against item by item, both draw every frame: only the loops' frames tell them apart.
+        auto step = [&] {
+            host.tick();
+            shifted.render(host.stage().root());
+            if (loops) exact.render(host.stage().root());
+            ++done;
+        };
         auto press = [&](const char* p) {
             if (scene::Element* e = content.find(p); !e || !pressOn(host, *e)) std::fprintf(stderr, "cannot press %s\n", p);
-            for (int i = 0; i < 30; ++i) host.tick(), shifted.render(host.stage().root()), ++done;
+            for (int i = 0; i < 30; ++i) step();
         };
-        for (int i = 0; i < 90; ++i) host.tick(), shifted.render(host.stage().root()), ++done;
+        for (int i = 0; i < 90; ++i) step();
         for (const char* p : {"ground_mc/fire_mc", "ground_mc/footPrint_mc", "ground_mc/river_mc/river_btn"}) press(p);
         if (!snow) press("snow_star_con_btn");
         for (int at : {300, 1800}) {
-            while (done < at) host.tick(), shifted.render(host.stage().root()), ++done;
-            exact.renderFull(host.stage().root());
+            while (done < at) step();
+            if (!loops) exact.renderFull(host.stage().root());
             const Difference d = compare(shifted.image(), exact.image());
             std::printf("%-9s %5dx%-5d %5d %9d %6.1fdB %7ld (%.2f%%)\n", snow ? "snow" : "star sky", w, h, at, d.largest,
                         d.psnr, d.pixels, 100.0 * d.pixels / (double(w) * h));
             if (!pngDir.empty()) {
                 const std::string base = pngDir + "/" + (snow ? "snow_" : "stars_") + std::to_string(at);
-                shifted.writePng(base + "_shifted.png");
-                exact.writePng(base + "_exact.png");
+                shifted.writePng(base + (loops ? "_loops.png" : "_shifted.png"));
+                exact.writePng(base + (loops ? "_items.png" : "_exact.png"));
                 writeDifference(shifted.image(), exact.image(), base + "_difference.png");
             }
         }

@@ -64,17 +64,20 @@ void LayerCache::dropFrames(Loop& l, RasterCache& rasters) {
 RasterPtr LayerCache::loopFrame(const DrawList& list, const NodeSpan& n, std::uint64_t frame, RasterCache& rasters) {
     const scene::Clip* clip = const_cast<scene::Element*>(n.element)->asClip();
     if (!clip || !clip->playing() || clip->totalFrames() < 2 || clip->totalFrames() > kMaxLoopFrames) return nullptr;
-    // Worth it where something is resampled: a frame of plain copies costs about what its copy does.
+    // Worth it where what a frame saves pays for the memory of all of them (a short loop that
+    // resamples much), and never more than a quarter of the budget.
     PixelRect rect;
-    bool resampled = false;
+    double cost = 0;
     for (int i = n.begin; i < n.end; ++i) {
         const DrawItem& it = list.items[static_cast<size_t>(i)];
         rect = rect.united(it.bounds);
-        resampled = resampled || !it.blit;
+        cost += itemCost(it, it.bounds.area());
     }
     const int frames = clip->totalFrames();
-    // A loop may take a quarter of the budget.
-    if (!resampled || rect.empty() || 4.0 * double(rect.area()) * frames > double(rasters.budget()) / 4) return nullptr;
+    const double bytes = 4.0 * double(rect.area()) * frames;
+    if (rect.empty() || (cost - itemCost({.blit = true}, rect.area())) < kLoopWorth * bytes ||
+        bytes > double(rasters.budget()) / 4)
+        return nullptr;
     Loop& l = loops_[n.element];
     l.seen = frame;
     if (frame < l.retryAt) return nullptr;

@@ -26,8 +26,13 @@ public:
         int minItems = 8;
         bool loops = true;  // flattened frames of looping clips
     };
-    static constexpr int kMaxLoopFrames = 240;  // longer loops are drawn item by item
+    // Longer loops are drawn item by item: they come round too seldom to be worth their frames
+    // (the least recently used rasters are let go first).
+    static constexpr int kMaxLoopFrames = 64;
     static constexpr int kLoopStill = 4;  // frames a loop holds its place before it is flattened
+    // Paint cost a frame must save per byte of all the loop's frames (a fire that resamples
+    // its glow saves 0.04, a star's twinkle 0.02).
+    static constexpr double kLoopWorth = 0.015;
 
     // The list to composite for this frame: items, with layers in place of static subtrees.
     // `changed` receives the areas where a layer appeared, was rebuilt or went away: their

@@ -99,10 +99,11 @@ namespace {
 // composited pixels, 1500 when resampled (the many small calls of scattered damage).
 constexpr double kResampled = 4.5, kCall = 400, kResampledCall = 1500, kCover = 0.15;
 
+}  // namespace
+
 double itemCost(const DrawItem& it, long area) {
     return it.blit ? kCall + static_cast<double>(area) : kResampledCall + static_cast<double>(area) * kResampled;
 }
-}  // namespace
 
 double wholeCost(const std::vector<DrawItem>& items, const PixelRect& target) {
     double cost = kCall + static_cast<double>(target.area()) * kCover;

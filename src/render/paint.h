@@ -31,6 +31,9 @@ struct PaintPlan {
     std::vector<int> order, reach;  // scratch
 };
 
+// What compositing `area` pixels of an item costs, in the units of PaintPlan::cost.
+double itemCost(const DrawItem& item, long area);
+
 // Builds `plan` (reusing its room) for painting `damage`, clipped to `target`.
 // wholeCost is the cost of the plan for the whole target, without making it.
 void planPaint(const std::vector<DrawItem>& items, const DamageList& damage, const PixelRect& target, PaintPlan& plan);

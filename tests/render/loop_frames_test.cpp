@@ -82,7 +82,8 @@ TEST(LoopFrames, EachFrameIsFlattenedOnceAndLooksAsItsItems) {
     render::Compositor loops{withLoops(true)}, plain{withLoops(false)};
     loops.setTarget(480, 854);
     plain.setTarget(480, 854);
-    EXPECT_LE(drawBoth(s, loops, plain, 0, 3 * kFrames), 2);
+    const int worst = drawBoth(s, loops, plain, 0, 3 * kFrames);
+    EXPECT_LE(worst, 2);
     EXPECT_EQ(loops.stats().loopFrames, 1);
     EXPECT_EQ(loops.stats().loopFramesBuilt, kFrames);  // once each
     EXPECT_EQ(plain.stats().loopFrames, 0);
