@@ -68,17 +68,26 @@ RasterPtr LayerCache::loopFrame(const DrawList& list, const NodeSpan& n, std::ui
     // resamples much), and never more than a quarter of the budget.
     PixelRect rect;
     double cost = 0;
+    bool resampled = false;
     for (int i = n.begin; i < n.end; ++i) {
         const DrawItem& it = list.items[static_cast<size_t>(i)];
         rect = rect.united(it.bounds);
         cost += itemCost(it, it.bounds.area());
+        resampled = resampled || !it.blit;
     }
     const int frames = clip->totalFrames();
     const double bytes = 4.0 * double(rect.area()) * frames;
-    if (rect.empty() || (cost - itemCost({.blit = true}, rect.area())) < kLoopWorth * bytes ||
-        bytes > double(rasters.budget()) / 4)
-        return nullptr;
+    if (rect.empty() || bytes > double(rasters.budget()) / 4) return nullptr;
     Loop& l = loops_[n.element];
+    // Judged now and then, on a frame that resamples: one that held still draws settled copies.
+    if (frame >= l.judgeAt && resampled) {
+        l.worth = cost - itemCost({.blit = true}, rect.area()) >= kLoopWorth * bytes;
+        l.judgeAt = frame + static_cast<std::uint64_t>(4 * frames);
+    }
+    if (!l.worth) {
+        l.seen = frame;
+        return nullptr;
+    }
     l.seen = frame;
     if (frame < l.retryAt) return nullptr;
     if (!(l.m == n.matrix) || l.frames.size() != static_cast<size_t>(frames)) {

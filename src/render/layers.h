@@ -90,6 +90,8 @@ private:
         bool lastBad = false;           // most frames of the round before did not come back
         std::uint64_t retryAt = 0;      // drawn item by item until then
         std::uint64_t stillFrom = 0;    // the frame it came to `m`
+        bool worth = false;             // what its frames save pays for their memory
+        std::uint64_t judgeAt = 0;      // when that is looked at again
         int wait = 0;
     };
     // The flattened frame for node `n` (a looping clip), made when missing; null when the
