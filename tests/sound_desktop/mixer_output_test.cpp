@@ -222,66 +222,75 @@ TEST(MixerOutput, AnEffectStopsOnARampOfAFewMillisecondsAtAnyVolume) {
     }
 }
 
-// The music stops, resumes from its position and the app ends, over an effect that loops on:
-// the music's part falls and rises on ramps of a few milliseconds, the effect's stays sample
-// for sample what it was, and the ending takes both down on a ramp.
+// The music stops, resumes from its position and the app ends, over an effect that loops on
+// (one the mixer mixes, and a compressed loop held decoded, which joins the mix after the
+// music's gain): the music's part falls and rises on ramps of a few milliseconds, the
+// effect's stays sample for sample what it was, and the ending takes both down on a ramp.
 TEST(MixerOutput, MusicStopsResumesAndEndsOnShortRampsWhileAnEffectPlaysOnUntouched) {
-    DiskOutput disk("lullora_mixer_music");
-    const int musicPeak = 16383;  // 0.5 of full scale; the effect at 0.2
-    const std::string musicWav = writeSine(disk.dir / "music.wav", 0.5, 4000);
-    const std::string effectWav = writeSine(disk.dir / "effect.wav", 0.2, 1000, 1000);  // whole cycles: a loop
-    std::vector<int> s;
-    {
-        platform::desktop::MixerSound sound(nullptr);
-        ASSERT_TRUE(sound.open());
-        std::shared_ptr<platform::Sound> music;
-        sound.loadMusic(musicWav, [&](std::shared_ptr<platform::Sound> m) { music = m; });
-        auto effect = loadEffect(sound, effectWav);
-        platform::mainQueue().drain();
-        ASSERT_NE(music, nullptr);
-        ASSERT_NE(effect, nullptr);
-        auto fx = effect->play(0, platform::kLoopForever);
-        waitForOutput(disk.out, 300);
-        auto first = music->play(0, 1);
-        waitForOutput(disk.out, 600);
-        first->stop();  // Space: the home button's stop
-        waitForOutput(disk.out, 500);
-        auto resumed = music->play(1234, 1);  // from a position, mid-wave
-        waitForOutput(disk.out, 600);
-        sound.silence();  // the app ends
-        s = readLeft(disk.out);
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "a held loop" : "a mixed effect");
+        DiskOutput disk("lullora_mixer_music");
+        const int musicPeak = 16383;  // 0.5 of full scale; the effect at 0.2, the held loop below 0.5
+        const std::string musicWav = writeSine(disk.dir / "music.wav", 0.5, 4000);
+        const std::string effectPath =
+            held ? kFire : writeSine(disk.dir / "effect.wav", 0.2, 1000, 1000);  // whole cycles: a loop
+        std::vector<int> s, loop;  // the output, the effect alone
+        {
+            platform::desktop::MixerSound sound(nullptr);
+            ASSERT_TRUE(sound.open());
+            if (held) loop = expectedLeft(kFire);  // decoded at the device's format
+            std::shared_ptr<platform::Sound> music;
+            sound.loadMusic(musicWav, [&](std::shared_ptr<platform::Sound> m) { music = m; });
+            auto effect = loadEffect(sound, effectPath);
+            platform::mainQueue().drain();
+            ASSERT_NE(music, nullptr);
+            ASSERT_NE(effect, nullptr);
+            auto fx = effect->play(0, platform::kLoopForever);
+            waitForOutput(disk.out, 300);
+            auto first = music->play(0, 1);
+            waitForOutput(disk.out, 600);
+            first->stop();  // Space: the home button's stop
+            waitForOutput(disk.out, 500);
+            auto resumed = music->play(1234, 1);  // from a position, mid-wave
+            waitForOutput(disk.out, 600);
+            sound.silence();  // the app ends
+            s = readLeft(disk.out);
+        }
+        // The effect alone, aligned to the output.
+        if (!held) {
+            loop.resize(44100);
+            for (size_t i = 0; i < loop.size(); ++i)
+                loop[i] = static_cast<int>(std::lround(0.2 * 32767 * std::sin(2 * M_PI * 1000.0 * double(i) / 44100)));
+        }
+        const auto at = findStart(s, loop);
+        ASSERT_TRUE(at.has_value()) << "the effect is not in the output";
+        const size_t from = *at + 300;
+        size_t last = 0;
+        for (size_t i = 0; i < s.size(); ++i)
+            if (s[i] != 0) last = i;
+        ASSERT_GT(last, from + 44100);
+        // What the music adds: exactly nothing outside its two spans.
+        std::vector<int> music(s.size(), 0);
+        for (size_t i = from; i <= last; ++i) music[i] = s[i] - loop[(i - *at) % loop.size()];
+        std::vector<std::pair<size_t, size_t>> spans;  // [first, last] of the music's sound
+        const size_t ms = 44;
+        for (size_t i = from; i + 1 < last - 40 * ms; ++i) {
+            if (music[i] == 0) continue;
+            if (spans.empty() || i > spans.back().second + 5 * ms) spans.push_back({i, i});
+            spans.back().second = i;
+        }
+        ASSERT_EQ(spans.size(), 2u) << "the music should sound twice, with silence between";
+        expectRampDown(music, spans[0].second, musicPeak, "the stop");
+        EXPECT_GT(spans[1].first - spans[0].second, 300 * ms);
+        // The resume rises from silence as the stop fell.
+        const size_t in = spans[1].first;
+        EXPECT_LT(peakOf(music, in, in + ms / 2), musicPeak / 4) << "the resume jumps in";
+        EXPECT_LT(peakOf(music, in, in + 3 * ms), musicPeak * 6 / 10) << "the resume rises faster than 5 ms";
+        EXPECT_GT(peakOf(music, in + 21 * ms, in + 24 * ms), musicPeak * 9 / 10) << "the resume rises slower than 20 ms";
+        // The ending takes the whole mix down the same way.
+        if (!held) expectRampDown(s, last, musicPeak * 8 / 10, "the ending");
+        else EXPECT_LT(peakOf(s, last - ms / 2, last + 1), 32768 / 4) << "the ending: cut off";
     }
-    // The effect alone, aligned to the output.
-    std::vector<int> loop(44100);
-    for (size_t i = 0; i < loop.size(); ++i)
-        loop[i] = static_cast<int>(std::lround(0.2 * 32767 * std::sin(2 * M_PI * 1000.0 * double(i) / 44100)));
-    const auto at = findStart(s, loop);
-    ASSERT_TRUE(at.has_value()) << "the effect is not in the output";
-    const size_t from = *at + 300;
-    size_t last = 0;
-    for (size_t i = 0; i < s.size(); ++i)
-        if (s[i] != 0) last = i;
-    ASSERT_GT(last, from + 44100);
-    // What the music adds: exactly nothing outside its two spans.
-    std::vector<int> music(s.size(), 0);
-    for (size_t i = from; i <= last; ++i) music[i] = s[i] - loop[(i - *at) % loop.size()];
-    std::vector<std::pair<size_t, size_t>> spans;  // [first, last] of the music's sound
-    const size_t ms = 44;
-    for (size_t i = from; i + 1 < last - 40 * ms; ++i) {
-        if (music[i] == 0) continue;
-        if (spans.empty() || i > spans.back().second + 5 * ms) spans.push_back({i, i});
-        spans.back().second = i;
-    }
-    ASSERT_EQ(spans.size(), 2u) << "the music should sound twice, with silence between";
-    expectRampDown(music, spans[0].second, musicPeak, "the stop");
-    EXPECT_GT(spans[1].first - spans[0].second, 300 * ms);
-    // The resume rises from silence as the stop fell.
-    const size_t in = spans[1].first;
-    EXPECT_LT(peakOf(music, in, in + ms / 2), musicPeak / 4) << "the resume jumps in";
-    EXPECT_LT(peakOf(music, in, in + 3 * ms), musicPeak * 6 / 10) << "the resume rises faster than 5 ms";
-    EXPECT_GT(peakOf(music, in + 21 * ms, in + 24 * ms), musicPeak * 9 / 10) << "the resume rises slower than 20 ms";
-    // The ending takes the whole mix down the same way.
-    expectRampDown(s, last, musicPeak * 8 / 10, "the ending");
 }
 
 TEST(MixerOutput, CompressedLoopsPlayTheDecodedFilePassAfterPassWithoutAGap) {

@@ -21,25 +21,10 @@ HeldLoop::HeldLoop(Shared samples, std::int64_t startFrame, int passes)
       pos_(start_), passesLeft_(passes < 1 ? -1 : passes - 1) {}
 
 int HeldLoop::fill(std::int16_t* out, int frames) {
-    const std::int64_t total = samples_->frames();
     const int ch = samples_->channels;
-    const std::int16_t* src = samples_->data.data();
-    int done = 0;
-    while (done < frames && !ended_ && total > 0) {
-        if (pos_ >= total) {
-            if (passesLeft_ == 0) {
-                ended_ = true;
-                break;
-            }
-            if (passesLeft_ > 0) --passesLeft_;
-            pos_ = start_;
-        }
-        const int n = static_cast<int>(std::min<std::int64_t>(frames - done, total - pos_));
-        std::memcpy(out + static_cast<std::ptrdiff_t>(done) * ch, src + pos_ * ch, static_cast<std::size_t>(n) * ch * 2);
-        pos_ += n;
-        done += n;
-    }
-    if (total <= 0) ended_ = true;
+    const int done = read(frames, [out, ch](const std::int16_t* src, int at, int n) {
+        std::memcpy(out + static_cast<std::ptrdiff_t>(at) * ch, src, static_cast<std::size_t>(n) * ch * 2);
+    });
     if (done < frames)
         std::memset(out + static_cast<std::ptrdiff_t>(done) * ch, 0, static_cast<std::size_t>(frames - done) * ch * 2);
     return done;

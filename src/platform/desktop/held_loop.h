@@ -1,6 +1,7 @@
 #pragma once
 // A loop decoded whole and held in memory in the mixer's format, played pass after pass from
 // a start position. Made and freed on the main thread; filled on the audio thread only.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -25,6 +26,11 @@ public:
 
     // Writes `frames` frames, after the last pass silence; returns how many were sound.
     int fill(std::int16_t* out, int frames);
+    // Hands on the next `frames` frames in place, span by span: use(samples, atFrame, n) for
+    // frames atFrame .. atFrame + n of the block; after the last pass nothing. Returns how
+    // many frames were sound.
+    template <class Use>
+    int read(int frames, Use&& use);
     // True once, after the last pass has been written.
     bool takeEnd();
 
@@ -34,5 +40,29 @@ private:
     int passesLeft_;  // after the current one; < 0: forever
     bool ended_ = false, endTaken_ = false;
 };
+
+template <class Use>
+int HeldLoop::read(int frames, Use&& use) {
+    const std::int64_t total = samples_->frames();
+    const std::int16_t* src = samples_->data.data();
+    const int ch = samples_->channels;
+    int done = 0;
+    while (done < frames && !ended_ && total > 0) {
+        if (pos_ >= total) {
+            if (passesLeft_ == 0) {
+                ended_ = true;
+                break;
+            }
+            if (passesLeft_ > 0) --passesLeft_;
+            pos_ = start_;
+        }
+        const int n = static_cast<int>(std::min<std::int64_t>(frames - done, total - pos_));
+        use(src + pos_ * ch, done, n);
+        pos_ += n;
+        done += n;
+    }
+    if (total <= 0) ended_ = true;
+    return done;
+}
 
 }  // namespace platform::desktop

@@ -46,7 +46,9 @@ struct Slot {
     std::atomic<float> startAt{-1.0f};  // >= 0: the next block starts from this gain
     float current = 1.0f;               // audio thread only
     float rampTo = 1.0f, step = 0.0f;   // audio thread only: the running ramp
-    std::atomic<HeldLoop*> source{nullptr};  // a decoded loop played over the carrier
+    // A decoded loop, added to the mix after the music's gain while its channel plays (the
+    // channel itself plays a muted carrier: the mixer neither copies nor mixes it).
+    std::atomic<HeldLoop*> source{nullptr};
 };
 std::array<Slot, kChannels> g_slots;
 std::atomic<unsigned> g_musicGeneration{0};
@@ -62,44 +64,78 @@ std::atomic<int> g_stopMs{2 * kRampMs + 200};
 
 void postEndOfStream(int channel, unsigned generation);
 
-// A channel's sound (audio thread), on signed 16-bit samples: a streamed sound writes its
-// samples over the silent carrier, then the channel's gain applies.
-void channelGain(int channel, void* stream, int len) {
-    if (channel < 0 || channel >= kChannels) return;
-    Slot& slot = g_slots[channel];
-    if (HeldLoop* source = slot.source.load(std::memory_order_acquire)) {
-        source->fill(static_cast<std::int16_t*>(stream), len / (2 * std::max(1, g_outChannels.load())));
-        if (source->takeEnd()) postEndOfStream(channel, slot.generation.load());
-    }
+// The slot's gain target for the block about to be mixed, its ramp set up (audio thread).
+float blockTarget(Slot& slot) {
     const float start = slot.startAt.exchange(-1.0f, std::memory_order_acq_rel);
     if (start >= 0) slot.current = start;
     const float target = slot.target.load(std::memory_order_relaxed);
-    float g = slot.current;
-    if (g == target && g == 1.0f) return;
     if (target != slot.rampTo || start >= 0) {
         slot.rampTo = target;
-        slot.step = std::max(std::fabs(target - g), 1e-3f) * g_rampStep.load(std::memory_order_relaxed);
+        slot.step = std::max(std::fabs(target - slot.current), 1e-3f) * g_rampStep.load(std::memory_order_relaxed);
     }
-    const float step = slot.step;
-    const int channels = std::max(1, g_outChannels.load(std::memory_order_relaxed));
-    auto* s = static_cast<Sint16*>(stream);
-    const int frames = len / (2 * channels);
+    return target;
+}
+
+inline Sint16 clip(int v) { return static_cast<Sint16>(std::clamp(v, -32768, 32767)); }
+inline int scaled(int x, int gi) { return (x * gi + 16384) >> 15; }
+
+// Frames `n` of `src` at the slot's gain, moving along its ramp toward `target`, go into
+// `out`: in place of it (src == out) or added to it, clipped. Fixed point throughout.
+template <bool kAdd>
+void applyGain(Slot& slot, float target, Sint16* out, const Sint16* src, int n, int channels) {
+    float g = slot.current;
     int f = 0;
     // The ramp, frame by frame, until the gain has reached its target ...
-    for (; f < frames && g != target; ++f) {
-        g = target > g ? std::min(target, g + step) : std::max(target, g - step);
+    for (; f < n && g != target; ++f) {
+        g = target > g ? std::min(target, g + slot.step) : std::max(target, g - slot.step);
         const int gi = static_cast<int>(g * 32768.0f + 0.5f);
         for (int c = 0; c < channels; ++c) {
-            Sint16& x = s[f * channels + c];
-            x = static_cast<Sint16>(std::clamp((x * gi + 16384) >> 15, -32768, 32767));
+            const int i = f * channels + c;
+            out[i] = clip((kAdd ? out[i] : 0) + scaled(src[i], gi));
         }
     }
     slot.current = g;
-    // ... then the steady gain in fixed point.
+    // ... then the steady gain.
     const int gi = static_cast<int>(g * 32768.0f + 0.5f);
-    if (gi == 32768) return;
-    for (int i = f * channels, n = frames * channels; i < n; ++i)
-        s[i] = static_cast<Sint16>(std::clamp((s[i] * gi + 16384) >> 15, -32768, 32767));
+    const int from = f * channels, to = n * channels;
+    if (!kAdd) {
+        if (gi == 32768) return;
+        for (int i = from; i < to; ++i) out[i] = clip(scaled(src[i], gi));
+    } else if (gi == 32768) {
+        for (int i = from; i < to; ++i) out[i] = clip(out[i] + src[i]);
+    } else if (gi != 0) {
+        for (int i = from; i < to; ++i) out[i] = clip(out[i] + scaled(src[i], gi));
+    }
+}
+
+// A channel's sound the mixer mixes (audio thread), on signed 16-bit samples: the
+// channel's gain applies in place.
+void channelGain(int channel, void* stream, int len) {
+    if (channel < 0 || channel >= kChannels) return;
+    Slot& slot = g_slots[channel];
+    const float target = blockTarget(slot);
+    if (slot.current == target && target == 1.0f) return;
+    const int channels = std::max(1, g_outChannels.load(std::memory_order_relaxed));
+    auto* s = static_cast<Sint16*>(stream);
+    applyGain<false>(slot, target, s, s, len / (2 * channels), channels);
+}
+
+// The held loops, each at its channel's gain, added to the mix in one pass each (audio
+// thread). A silent one still moves on: it is where it would be when it sounds again.
+void mixHeldLoops(Sint16* stream, int len) {
+    const int channels = std::max(1, g_outChannels.load(std::memory_order_relaxed));
+    const int frames = len / (2 * channels);
+    for (int c = 0; c < kChannels; ++c) {
+        Slot& slot = g_slots[c];
+        HeldLoop* source = slot.source.load(std::memory_order_acquire);
+        if (!source) continue;
+        const float target = blockTarget(slot);
+        const bool silent = slot.current == 0.0f && target == 0.0f;
+        source->read(frames, [&](const std::int16_t* src, int at, int n) {
+            if (!silent) applyGain<true>(slot, target, stream + static_cast<std::ptrdiff_t>(at) * channels, src, n, channels);
+        });
+        if (source->takeEnd()) postEndOfStream(c, slot.generation.load());
+    }
 }
 
 // What the channels add to the buffer being mixed, sample by sample (audio thread only).
@@ -124,7 +160,9 @@ std::function<void(int, unsigned)> g_onChannelEnd;
 std::function<void(unsigned)> g_onMusicEnd;
 
 void channelFinished(int channel) {
-    if (channel < 0 || channel >= kChannels || !g_onChannelEnd) return;
+    if (channel < 0 || channel >= kChannels) return;
+    g_slots[channel].source.store(nullptr);  // a halted channel's loop is heard no more
+    if (!g_onChannelEnd) return;
     g_onChannelEnd(channel, g_slots[channel].generation.load());
 }
 void musicFinished() {
@@ -210,6 +248,7 @@ void musicGainMix(Uint8* stream, int len) {
 
 void postMix(void*, Uint8* stream, int len) {
     musicGainMix(stream, len);
+    mixHeldLoops(reinterpret_cast<Sint16*>(stream), len);
     masterGainMix(nullptr, stream, len);
     if (g_channelSumUsed > 0) std::fill_n(g_channelSum.begin(), g_channelSumUsed, 0);
     g_channelSumUsed = 0;
@@ -347,7 +386,7 @@ void freeRetired(int channel, std::optional<unsigned> halt = std::nullopt) {
     Retired& r = g_retired[channel];
     if (!halt || r.halt == *halt) r.held.free(channel);
 }
-// A silent chunk that streamed sounds play over, looping until the channel stops.
+// A silent, muted chunk that held loops play over, looping until the channel stops.
 std::vector<Uint8> g_carrierBytes;
 Mix_Chunk* g_carrier = nullptr;
 
@@ -486,16 +525,17 @@ public:
                 play = held.tail;
             }
         }
-        // The channel starts from silence: a free one is primed before it starts.
+        // The channel starts from silence: a free one is primed before it starts. A held loop
+        // is mixed in the post mix: its channel has no effect for the mixer to run.
         const int free = (play && (!held_ || held.stream)) ? freeChannel() : -1;
         if (free >= 0) {
+            if (held.stream) Mix_UnregisterAllEffects(free);
             g_slots[free].startAt.store(0.0f);
             g_slots[free].target.store(headroom_);
-            g_slots[free].source.store(held.stream.get(), std::memory_order_release);
         }
         const int c = free < 0 ? -1 : Mix_PlayChannel(free, play, repeats);
+        if (c >= 0 && c < kChannels) g_slots[c].source.store(held.stream.get(), std::memory_order_release);
         if (c < 0 || c >= kChannels) {
-            if (free >= 0) g_slots[free].source.store(nullptr);
             if (held.tail) Mix_FreeChunk(held.tail);
             std::fprintf(stderr, "lullora: no free sound channel: %s\n", Mix_GetError());
             return std::make_shared<EffectChannel>(this, 0, ~0u, Held{}, startMs, lengthMs(), headroom_);
@@ -586,6 +626,8 @@ bool MixerSound::open() {
     g_stopMs.store(2 * kRampMs + 2 * (1000 * kBufferFrames / std::max(1, freq)) + 10);
     g_mixChannels = outChannels;
     g_masterStep.store(1.0f / (0.1f * static_cast<float>(freq)));
+    g_masterTarget.store(1.0f);  // a device opened again after silence() starts at full gain
+    g_masterApplied.store(1.0f);
     g_musicStep.store(1000.0f / (float(kMusicRampMs) * std::max(1, freq)));
     // Room for a few buffers of the device's size, whatever it turned out to be.
     g_channelSum.assign(static_cast<std::size_t>(4 * kBufferFrames * std::max(1, outChannels)), 0);
@@ -593,6 +635,7 @@ bool MixerSound::open() {
     for (int i = 0; i < kChannels; ++i) Mix_Volume(i, MIX_MAX_VOLUME);
     g_carrierBytes.assign(static_cast<std::size_t>(kBufferFrames) * 2 * std::max(1, outChannels), 0);
     g_carrier = Mix_QuickLoad_RAW(g_carrierBytes.data(), static_cast<Uint32>(g_carrierBytes.size()));
+    if (g_carrier) Mix_VolumeChunk(g_carrier, 0);  // the mixer skips it; the loop it carries is mixed after
     // The end of a halt reaches the main loop later: by then the channel may play again,
     // so only what belongs to that halt is let go.
     g_onChannelEnd = [](int channel, unsigned gen) {
