@@ -262,7 +262,8 @@ struct Builder {
         if (e.art() && !e.art()->bounds.empty()) item(e, Slot::Art, m, alpha, clipped, clip);
         if (auto* t = e.asText(); t && !t->text().empty())
             item(e, Slot::Text, m, alpha, clipped, clip);
-        for (const auto& c : e.children()) walk(*c, m * c->localMatrix(), alpha, clipped, clip);
+        for (const auto& c : e.children())
+            if (c->visible() && !c->isMask()) walk(*c, m * c->localMatrix(), alpha, clipped, clip);
         if (node >= 0) {
             out.nodes[node].end = static_cast<int>(out.items.size());
             out.nodes[node].nodeEnd = static_cast<int>(out.nodes.size());

@@ -16,12 +16,47 @@ ElementPtr hold(Element* e) {
     return ElementPtr(ElementPtr(), e);
 }
 
-const Placement* placementById(const SymbolDef& d, int id) {
-    for (auto& p : d.placements)
-        if (p.id == id) return &p;
-    return nullptr;
+bool inSpan(const Placement& p, int f) { return f >= p.first && f <= p.last; }
+
+Transform sample(const Placement& p, int frame) {
+    const auto& keys = p.keys;
+    if (keys.empty()) return {};
+    size_t i = 0;
+    while (i + 1 < keys.size() && keys[i + 1].frame <= frame) ++i;
+    const Keyframe& k = keys[i];
+    if (!k.tween || i + 1 >= keys.size() || frame <= k.frame) return k.t;
+    const Keyframe& n = keys[i + 1];
+    double t = double(frame - k.frame) / double(n.frame - k.frame);
+    t = t + k.ease * t * (1 - t);
+    auto mix = [t](double a, double b) { return a + (b - a) * t; };
+    Transform r = k.t;
+    r.x = mix(k.t.x, n.t.x);
+    r.y = mix(k.t.y, n.t.y);
+    r.scaleX = mix(k.t.scaleX, n.t.scaleX);
+    r.scaleY = mix(k.t.scaleY, n.t.scaleY);
+    r.rotation = mix(k.t.rotation, n.t.rotation);
+    r.alpha = mix(k.t.alpha, n.t.alpha);
+    return r;
 }
 }  // namespace
+
+std::shared_ptr<const FrameSteps> Clip::stepsOf(const SymbolDef& def) {
+    auto s = std::make_shared<FrameSteps>();
+    const int frames = std::max(1, def.frames);
+    const size_t n = def.placements.size();
+    s->spans.assign(static_cast<size_t>(frames), 0);
+    s->moved.assign(static_cast<size_t>(frames) * n, 0);
+    for (int f = 1; f <= frames; ++f) {
+        const int before = f == 1 ? frames : f - 1;
+        for (size_t i = 0; i < n; ++i) {
+            const Placement& p = def.placements[i];
+            const bool now = inSpan(p, f), then = inSpan(p, before);
+            if (now != then) s->spans[size_t(f - 1)] = 1;
+            else if (now && !(sample(p, f) == sample(p, before))) s->moved[size_t(f - 1) * n + i] = 1;
+        }
+    }
+    return s;
+}
 
 std::uint64_t Clip::s_tick = 0;
 
@@ -177,55 +212,58 @@ void Clip::arrive(int frame) {
     }
 }
 
-Transform Clip::sample(const Placement& p, int frame) const {
-    const auto& keys = p.keys;
-    if (keys.empty()) return {};
-    size_t i = 0;
-    while (i + 1 < keys.size() && keys[i + 1].frame <= frame) ++i;
-    const Keyframe& k = keys[i];
-    if (!k.tween || i + 1 >= keys.size() || frame <= k.frame) return k.t;
-    const Keyframe& n = keys[i + 1];
-    double t = double(frame - k.frame) / double(n.frame - k.frame);
-    t = t + k.ease * t * (1 - t);
-    auto mix = [t](double a, double b) { return a + (b - a) * t; };
-    Transform r = k.t;
-    r.x = mix(k.t.x, n.t.x);
-    r.y = mix(k.t.y, n.t.y);
-    r.scaleX = mix(k.t.scaleX, n.t.scaleX);
-    r.scaleY = mix(k.t.scaleY, n.t.scaleY);
-    r.rotation = mix(k.t.rotation, n.t.rotation);
-    r.alpha = mix(k.t.alpha, n.t.alpha);
-    return r;
-}
-
 void Clip::syncChildren() {
     if (!def_ || !lib_) return;
     const int f = frame_;
-    auto inSpan = [f](const Placement& p) { return f >= p.first && f <= p.last; };
+    const auto& placements = def_->placements;
+    // The next frame in play order with no span entered or left: only what moves is set.
+    const FrameSteps* steps = def_->steps.get();
+    const bool next = steps && synced_ != f && synced_ == (f == 1 ? frames_ : f - 1) &&
+                      steps->spans.size() == static_cast<size_t>(frames_) && !steps->spans[size_t(f - 1)];
+    synced_ = f;  // before any action a newborn runs (it may move this clip on)
+    if (next) {
+        const char* moved = &steps->moved[size_t(f - 1) * placements.size()];
+        for (auto& l : live_) {
+            auto el = l.el.lock();
+            if (!el) continue;
+            if (el->parent() != this) {  // taken away by the app: gone until its span ends
+                l.el.reset();
+                continue;
+            }
+            const Placement& p = placements[size_t(l.placement)];
+            if (moved[l.placement]) el->applyTimeline(sample(p, f));
+            if (!p.maskedBy.empty()) {
+                Element* m = child(p.maskedBy);
+                if (m != el->mask()) el->setMask(m);
+            }
+        }
+        return;
+    }
 
     // Leave spans: destroy. An instance the app took away stays gone until its span ends.
+    std::vector<char> present(placements.size(), 0);
     for (auto it = live_.begin(); it != live_.end();) {
-        const Placement* p = placementById(*def_, it->placementId);
+        const Placement& p = placements[size_t(it->placement)];
         auto el = it->el.lock();
         bool mine = el && el->parent() == this;
-        if (!p || !inSpan(*p)) {
+        if (!inSpan(p, f)) {
             if (mine) removeChild(el.get());
             it = live_.erase(it);
             continue;
         }
         if (!mine) it->el.reset();
+        present[size_t(it->placement)] = 1;
         ++it;
     }
 
     // Enter spans: create fresh instances.
     std::vector<std::shared_ptr<Clip>> newborn;
-    for (auto& p : def_->placements) {
-        if (!inSpan(p)) continue;
-        bool present = std::any_of(live_.begin(), live_.end(), [&](const Live& l) { return l.placementId == p.id; });
-        if (present) continue;
+    for (size_t i = 0; i < placements.size(); ++i) {
+        const Placement& p = placements[i];
+        if (!inSpan(p, f) || present[i]) continue;
         ElementPtr el = lib_->build(p.symbol);
         if (!el) {
-            live_.push_back({p.id, {}});
+            live_.push_back({static_cast<int>(i), {}});
             continue;
         }
         el->setName(p.name);
@@ -234,7 +272,7 @@ void Clip::syncChildren() {
             if (auto* tf = el->asText()) tf->setText(*p.text);
         el->applyTimeline(sample(p, f));
         insertTimelineChild(el, p.depth);
-        live_.push_back({p.id, el});
+        live_.push_back({static_cast<int>(i), el});
         if (auto c = std::dynamic_pointer_cast<Clip>(el)) newborn.push_back(c);
     }
 
@@ -242,10 +280,10 @@ void Clip::syncChildren() {
     for (auto& l : live_) {
         auto el = l.el.lock();
         if (!el) continue;
-        const Placement* p = placementById(*def_, l.placementId);
-        el->applyTimeline(sample(*p, f));
-        if (!p->maskedBy.empty()) {
-            Element* m = child(p->maskedBy);
+        const Placement& p = placements[size_t(l.placement)];
+        el->applyTimeline(sample(p, f));
+        if (!p.maskedBy.empty()) {
+            Element* m = child(p.maskedBy);
             if (m != el->mask()) el->setMask(m);
         }
     }

@@ -74,12 +74,13 @@ public:
     void start();
 
     static long liveCount();
+    // The table of what each frame changes, for a definition's clips.
+    static std::shared_ptr<const FrameSteps> stepsOf(const SymbolDef& def);
 
 private:
     void arrive(int frame);
     void syncChildren();
     void runArrivals();
-    Transform sample(const struct Placement& p, int frame) const;
 
     SymbolPtr def_;
     std::shared_ptr<const Library> lib_;
@@ -97,10 +98,11 @@ private:
     std::uint64_t bornTick_ = 0;  // children created in a tick advance from the next
 
     struct Live {
-        int placementId;
+        int placement;  // index in the definition's placements
         std::weak_ptr<Element> el;
     };
     std::vector<Live> live_;
+    int synced_ = 0;  // the frame the children were last set to
 };
 
 }  // namespace scene

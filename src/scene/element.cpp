@@ -44,7 +44,10 @@ Element::Element() { ++g_live; }
 Element::~Element() {
     --g_live;
     for (auto& c : children_) c->parent_ = nullptr;
-    if (auto m = mask_.lock()) --m->maskUsers_;
+    if (auto m = mask_.lock()) {
+        --m->maskUsers_;
+        m->markChanged();  // drawn again, and counted in its parent's bounds
+    }
     if (registeredTicker_) {
         auto& v = tickers();
         v.erase(std::remove(v.begin(), v.end(), this), v.end());
@@ -200,7 +203,7 @@ Stage* Element::stage() const {
 
 // --- properties
 
-void Element::setProperty(Prop p, double v) {
+bool Element::setProperty(Prop p, double v) {
     double* slot = nullptr;
     switch (p) {
         case kX: slot = &t_.x; break;
@@ -211,24 +214,25 @@ void Element::setProperty(Prop p, double v) {
         case kAlpha: slot = &t_.alpha; break;
         case kVisible: {
             bool b = v != 0;
-            if (t_.visible != b) { t_.visible = b; markChanged(); }
-            return;
+            if (t_.visible == b) return false;
+            t_.visible = b;
+            return true;
         }
     }
-    if (*slot != v) {
-        *slot = v;
-        if (p != kAlpha) localValid_ = false;
-        markChanged();
-    }
+    if (*slot == v) return false;
+    *slot = v;
+    if (p != kAlpha) localValid_ = false;
+    return true;
 }
 
 void Element::write(Prop p, double v) {
     overridden_ |= p;
-    setProperty(p, v);
+    if (setProperty(p, v)) markChanged();
 }
 
 void Element::applyTimeline(const Transform& t) {
-    auto put = [&](Prop p, double v) { if (!(overridden_ & p)) setProperty(p, v); };
+    bool changed = false;
+    auto put = [&](Prop p, double v) { if (!(overridden_ & p) && setProperty(p, v)) changed = true; };
     put(kX, t.x);
     put(kY, t.y);
     put(kScaleX, t.scaleX);
@@ -236,10 +240,14 @@ void Element::applyTimeline(const Transform& t) {
     put(kRotation, t.rotation);
     put(kAlpha, t.alpha);
     put(kVisible, t.visible ? 1 : 0);
+    if (changed) markChanged();  // once for the whole keyframe
 }
 
 void Element::setMask(Element* m) {
-    if (auto old = mask_.lock()) --old->maskUsers_;
+    if (auto old = mask_.lock()) {
+        --old->maskUsers_;
+        old->markChanged();
+    }
     mask_.reset();
     if (m && m != this) {
         mask_ = m->weak_from_this();
@@ -256,17 +264,19 @@ void Element::setArt(ArtPtr a) {
 
 // --- coordinates
 
-Matrix Element::localMatrix() const {
-    if (!localValid_) {
-        local_ = Matrix::fromTransform(t_.x, t_.y, t_.scaleX, t_.scaleY, t_.rotation);
-        localValid_ = true;
-    }
-    return local_;
+void Element::updateLocal() const {
+    local_ = Matrix::fromTransform(t_.x, t_.y, t_.scaleX, t_.scaleY, t_.rotation);
+    localValid_ = true;
 }
 
+// From the root down, as a walk over the tree composes it: the same bits either way.
 Matrix Element::globalMatrix() const {
-    Matrix m = localMatrix();
-    for (const Element* p = parent_; p; p = p->parent_) m = p->localMatrix() * m;
+    const Element* chain[64];
+    int n = 0;
+    const Element* e = this;
+    for (; e && n < 64; e = e->parent_) chain[n++] = e;
+    Matrix m = e ? e->globalMatrix() : Matrix{};  // deeper than the chain holds: the rest first
+    while (n > 0) m = m * chain[--n]->localMatrix();
     return m;
 }
 
@@ -279,7 +289,9 @@ bool Element::contentHit(Point local) const { return art_ && art_->hit(local); }
 
 Rect Element::bounds(const Element* space) const {
     // Transform from this element's local space into `space`.
-    Matrix toSpace = space ? space->globalMatrix().inverted() * globalMatrix() : globalMatrix();
+    const Matrix toSpace = space ? space->globalMatrix().inverted() * globalMatrix() : globalMatrix();
+    // Every change below marks the subtree (transforms, art, text boxes, children, masks).
+    if (boundsMemo_ && boundsMemo_->subtreeRev == subtreeRev_ && boundsMemo_->toSpace == toSpace) return boundsMemo_->bounds;
     Rect r;
     struct Walk {
         static void run(const Element& e, const Matrix& m, Rect& out) {
@@ -291,6 +303,8 @@ Rect Element::bounds(const Element* space) const {
         }
     };
     Walk::run(*this, toSpace, r);
+    if (!boundsMemo_) boundsMemo_ = std::make_unique<BoundsMemo>();
+    *boundsMemo_ = {subtreeRev_, toSpace, r};
     return r;
 }
 

@@ -33,6 +33,7 @@ enum Prop : std::uint8_t { kX = 1, kY = 2, kScaleX = 4, kScaleY = 8, kRotation =
 struct Transform {
     double x = 0, y = 0, scaleX = 1, scaleY = 1, rotation = 0, alpha = 1;
     bool visible = true;
+    bool operator==(const Transform&) const = default;
 };
 
 class Element : public std::enable_shared_from_this<Element> {
@@ -113,13 +114,18 @@ public:
     void setArt(ArtPtr a);
 
     // --- coordinates and bounds
-    Matrix localMatrix() const;  // kept until the transform changes
-    Matrix globalMatrix() const;  // local -> root space
+    // Kept until the transform changes.
+    const Matrix& localMatrix() const {
+        if (!localValid_) updateLocal();
+        return local_;
+    }
+    Matrix globalMatrix() const;  // local -> root space, composed from the root down
     Point localToGlobal(Point p) const;
     Point globalToLocal(Point p) const;
     // Own content (art, text box) in local space.
     virtual Rect contentBounds() const;
-    // Bounds of this subtree in `space`'s coordinates (nullptr: root space).
+    // Bounds of this subtree in `space`'s coordinates (nullptr: root space). The last
+    // answer is kept until something in the subtree changes or it is asked in another space.
     Rect bounds(const Element* space = nullptr) const;
     // Bounding-box hit tests (the app's own tests). Points are in root space.
     bool hitTestPoint(Point global) const;
@@ -193,7 +199,8 @@ protected:
 
 private:
     void write(Prop p, double v);
-    void setProperty(Prop p, double v);
+    bool setProperty(Prop p, double v);  // true when the value changed (not yet marked)
+    void updateLocal() const;
     void attach(ElementPtr c, int index);
     void runListeners(Event& e);
     void setStageRecursive(Stage* s);
@@ -205,6 +212,12 @@ private:
     Transform t_;
     mutable Matrix local_;
     mutable bool localValid_ = false;
+    struct BoundsMemo {
+        std::uint64_t subtreeRev;
+        Matrix toSpace;
+        Rect bounds;
+    };
+    mutable std::unique_ptr<BoundsMemo> boundsMemo_;  // made on the first bounds() asked
     std::uint8_t overridden_ = 0;
     bool mouseEnabled_ = true, mouseChildren_ = true, interactive_ = true;
     std::weak_ptr<Element> mask_;

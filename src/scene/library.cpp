@@ -7,6 +7,7 @@ namespace scene {
 
 void Library::add(SymbolDef def) {
     std::string n = def.name;
+    def.steps = Clip::stepsOf(def);
     symbols_[n] = std::make_shared<const SymbolDef>(std::move(def));
 }
 

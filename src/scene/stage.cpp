@@ -13,30 +13,35 @@ bool maskAllows(const Element& e, Point g) {
     return !m || m->bounds(nullptr).contains(g);
 }
 
+// The walks carry each element's root-space matrix `m` down instead of composing it
+// again from the root at every element.
+bool contentUnder(const Element& e, const Matrix& m, Point g) { return e.contentHit(m.inverted().apply(g)); }
+
 // Any visible drawing of the subtree under g.
-bool shapeHit(const Element& e, Point g) {
+bool shapeHit(const Element& e, const Matrix& m, Point g) {
     if (!e.visible() || e.isMask() || !maskAllows(e, g)) return false;
-    if (e.contentHit(e.globalToLocal(g))) return true;
+    if (contentUnder(e, m, g)) return true;
     for (auto& c : e.children())
-        if (shapeHit(*c, g)) return true;
+        if (shapeHit(*c, m * c->localMatrix(), g)) return true;
     return false;
 }
 
-Element* hitIn(Element& e, Point g) {
+Element* hitIn(Element& e, const Matrix& m, Point g) {
     if (!e.visible() || e.isMask() || !maskAllows(e, g)) return nullptr;
-    if (!e.mouseChildren()) return (e.mouseEnabled() && shapeHit(e, g)) ? &e : nullptr;
+    if (!e.mouseChildren()) return (e.mouseEnabled() && shapeHit(e, m, g)) ? &e : nullptr;
     const bool selfTarget = e.interactive() && e.mouseEnabled();
     auto& kids = e.children();
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
         Element& c = **it;
+        const Matrix cm = m * c.localMatrix();
         if (!c.interactive()) {
             // A drawing belongs to its clip; with the clip mouse-disabled it lets the pointer through.
-            if (selfTarget && shapeHit(c, g)) return &e;
+            if (selfTarget && shapeHit(c, cm, g)) return &e;
             continue;
         }
-        if (Element* t = hitIn(c, g)) return t;
+        if (Element* t = hitIn(c, cm, g)) return t;
     }
-    if (selfTarget && e.contentHit(e.globalToLocal(g))) return &e;
+    if (selfTarget && contentUnder(e, m, g)) return &e;
     return nullptr;
 }
 
@@ -66,7 +71,7 @@ void Stage::tick(bool drawing) {
 }
 
 Element* Stage::hitTarget(Point p) const {
-    Element* t = hitIn(*root_, p);
+    Element* t = hitIn(*root_, root_->globalMatrix(), p);
     return t == root_.get() ? nullptr : t;
 }
 

@@ -36,6 +36,13 @@ struct Placement {
     bool mouseEnabled = true;
 };
 
+// What changes on arrival at each frame from the frame before it in play order (frame 1
+// follows the last), so a playing clip touches only the children that move.
+struct FrameSteps {
+    std::vector<char> spans;  // [frame - 1]: some placement enters or leaves its span
+    std::vector<char> moved;  // [(frame - 1) * placements + i]: placement i takes other values
+};
+
 enum class Align { Left, Center, Right };
 
 struct TextStyle {
@@ -62,6 +69,7 @@ struct SymbolDef {
     TextStyle style;         // Text symbols
     std::string text;        // authored text (Text symbols)
     bool autoplay = true;    // clips play from frame 1 when created
+    std::shared_ptr<const FrameSteps> steps;  // made by Library::add from the above
 };
 
 using SymbolPtr = std::shared_ptr<const SymbolDef>;

@@ -76,6 +76,52 @@ TEST(Masks, AMaskClipsHitTestingAndIsNotItselfPartOfTheBounds) {
     EXPECT_EQ(stage.hitTarget({10, 10}), text.get());
 }
 
+// Bounds are kept between asks: each change that moves them must show in the next answer.
+// The mask lives in another branch than the element it clips.
+TEST(Bounds, KeptBoundsFollowMovedParentsChangedMasksAndMasksLetGo) {
+    Stage stage;
+    auto outer = Element::create();
+    auto holder = Element::create();
+    auto frame = Element::create();
+    auto text = Clip::createEmpty();
+    text->setArt(fx::box(0, 0, 100, 20));
+    auto window = Element::create();
+    auto pane = Element::create();
+    pane->setArt(fx::box(0, 0, 30, 20));
+    window->addChild(pane);
+    window->setX(50);
+    frame->setArt(fx::box(0, 0, 1, 1));
+    holder->addChild(text);
+    frame->addChild(window);
+    outer->addChild(holder);
+    outer->addChild(frame);
+    stage.root().addChild(outer);
+    text->setMask(window.get());
+    EXPECT_EQ(text->bounds(), (Rect{0, 0, 100, 20}));
+    EXPECT_EQ(frame->bounds(), (Rect{0, 0, 1, 1}));  // the mask is not part of it
+    EXPECT_EQ(stage.hitTarget({60, 10}), text.get());
+
+    outer->setPosition(0, 100);  // a grandparent moves
+    EXPECT_EQ(text->bounds(), (Rect{0, 100, 100, 20}));
+    EXPECT_EQ(window->bounds(), (Rect{50, 100, 30, 20}));
+    EXPECT_EQ(stage.hitTarget({60, 110}), text.get());
+    EXPECT_EQ(stage.hitTarget({60, 10}), nullptr);
+
+    pane->setX(-40);  // the mask's own drawing moves: the window is now 10..40
+    EXPECT_EQ(window->bounds(), (Rect{10, 100, 30, 20}));
+    EXPECT_EQ(stage.hitTarget({60, 110}), nullptr);
+    EXPECT_EQ(stage.hitTarget({20, 110}), text.get());
+    pane->setX(0);
+
+    text->setMask(nullptr);  // let go: the window counts again
+    EXPECT_EQ(frame->bounds(), (Rect{0, 100, 80, 20}));
+    text->setMask(window.get());
+    EXPECT_EQ(frame->bounds(), (Rect{0, 100, 1, 1}));
+    holder->removeChild(text.get());
+    text.reset();  // its user gone, the window counts again
+    EXPECT_EQ(frame->bounds(), (Rect{0, 100, 80, 20}));
+}
+
 TEST(Properties, DynamicValuesByNameAbsentReadsAsAbsent) {
     auto e = Element::create();
     EXPECT_FALSE(e->number("starRanRate"));

@@ -135,6 +135,35 @@ TEST_F(TimelineTest, TweenDrivesUntilTheAppWritesAProperty) {
     EXPECT_DOUBLE_EQ(a->y(), 0);
 }
 
+// Playing on sets only what the next frame changes: after a jump, a wrap or a stop the
+// frames played take their own keyframes all the same.
+TEST_F(TimelineTest, PlayingOnAfterAJumpAWrapOrAStopTakesTheFramesKeyframes) {
+    Element* a = main->child("a");
+    struct Step { const char* what; int frame; double x; };
+    const Step steps[] = {{"jump and play", 7, 60}, {"play", 8, 70}, {"play", 9, 80}, {"play", 10, 90},
+                          {"play", 1, 0},           {"play", 2, 10}, {"stop", 2, 10}, {"jump", 5, 40},
+                          {"resume", 6, 50},        {"play", 7, 60}};
+    main->gotoAndStop(3);
+    for (const Step& s : steps) {
+        const std::string w = s.what;
+        if (w == "jump and play") main->gotoAndPlay(s.frame);
+        if (w == "jump") main->gotoAndStop(s.frame);
+        if (w == "stop") main->stop(), stage.tick();
+        if (w == "resume") main->play();
+        if (w == "play" || w == "resume") stage.tick();
+        ASSERT_EQ(main->currentFrame(), s.frame) << w;
+        EXPECT_DOUBLE_EQ(a->x(), s.x) << w << " to " << s.frame;
+    }
+    // Taken away while playing: it is no longer driven, even when the app puts it back.
+    ElementPtr keep = main->removeChild(a);
+    stage.tick();
+    main->addChild(keep);
+    keep->setY(3);
+    stage.tick();
+    EXPECT_DOUBLE_EQ(keep->x(), 60);
+    EXPECT_EQ(main->currentFrame(), 9);
+}
+
 TEST_F(TimelineTest, AppChildrenAreNeverTouchedAndDepthOrdersTimelineChildren) {
     auto mine = Element::create();
     mine->setName("mine");
