@@ -154,22 +154,36 @@ bool Clip::advanceChildren(Element& e, std::uint64_t tick) {
     if (children.empty()) return false;
     // The children as they were, on one stack shared by every level (a tick allocates
     // nothing once it has grown); what actions take out stays alive until the walk ends.
+    // Only those awake in the last walk, while that still holds: the quiet ones are not
+    // touched at all.
     const Element::WalkScope walk;
     static std::vector<Element*> held;
     const size_t base = held.size();
-    for (const auto& c : children) held.push_back(c.get());
+    const std::uint64_t rev = e.timelineRev_, ver = e.childrenVer_;
+    if (e.awakeAt_ == rev && e.awakeVer_ == ver) held.insert(held.end(), e.awake_.begin(), e.awake_.end());
+    else
+        for (const auto& c : children) held.push_back(c.get());
     const size_t end = held.size();
     bool any = false;
+    size_t awake = base;  // the ones that play are kept in place, from `base`
     for (size_t i = base; i < end; ++i) {
         Element* c = held[i];
         if (c->parent() != &e) continue;  // removed by an earlier sibling's action
         if (c->quietAt_ == c->timelineRev_) continue;  // nothing plays below, nothing woke it
-        const std::uint64_t rev = c->timelineRev_;  // a wake during the walk keeps it awake
+        const std::uint64_t crev = c->timelineRev_;  // a wake during the walk keeps it awake
         Clip* cc = c->asClip();
         const bool plays = cc ? cc->advance(tick) : advanceChildren(*c, tick);
-        if (plays) any = true;
-        else c->quietAt_ = rev;
+        if (plays) {
+            any = true;
+            held[awake++] = c;
+        } else {
+            c->quietAt_ = crev;
+        }
     }
+    // Kept for the next walk only when nothing woke or came meanwhile (else it is made again).
+    e.awake_.assign(held.begin() + static_cast<long>(base), held.begin() + static_cast<long>(awake));
+    e.awakeAt_ = rev;
+    e.awakeVer_ = ver;
     held.resize(base);
     return any;
 }

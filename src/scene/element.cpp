@@ -134,6 +134,7 @@ void Element::attach(ElementPtr c, int index) {
     index = std::clamp(index, 0, numChildren());
     c->parent_ = this;
     children_.insert(children_.begin() + index, c);
+    ++childrenVer_;
     c->markChanged();
     markChanged();
     c->wakeTimeline();
@@ -171,6 +172,7 @@ void Element::setChildIndex(Element* c, int index) {
     children_.erase(children_.begin() + from);
     index = std::clamp(index, 0, numChildren());
     children_.insert(children_.begin() + index, keep);
+    ++childrenVer_;
     markChanged();
 }
 
@@ -180,6 +182,7 @@ ElementPtr Element::removeChild(Element* c) {
     markChanged();  // before detaching, so the old bounds are damaged
     ElementPtr keep = children_[static_cast<size_t>(i)];
     children_.erase(children_.begin() + i);
+    ++childrenVer_;
     keep->parent_ = nullptr;
     if (g_walks > 0) removedInWalk().push_back(keep);
     return keep;

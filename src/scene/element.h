@@ -245,6 +245,11 @@ private:
     // clip below may have started to play; a subtree found with nothing playing at a value
     // keeps `quietAt_` at it and is passed over until it moves.
     std::uint64_t timelineRev_ = 1, quietAt_ = 0;
+    // The children that were not quiet in the last walk, in order: the next walk visits only
+    // them while nothing below woke (`awakeAt_` is still `timelineRev_`) and no child came,
+    // went or moved in the order (`childrenVer_` is still `awakeVer_`).
+    std::vector<Element*> awake_;
+    std::uint64_t awakeAt_ = 0, awakeVer_ = 0, childrenVer_ = 0;
 };
 
 }  // namespace scene

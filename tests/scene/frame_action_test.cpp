@@ -160,6 +160,45 @@ TEST_F(FrameActionTest, AnActionAddedLaterRunsAtTheNextArrival) {
 
 namespace {
 
+// A group where something keeps playing remembers which of its children play: a quiet
+// sibling that plays again, one that comes, one that goes and a change of order are seen at
+// the next tick.
+TEST_F(FrameActionTest, AGroupThatKeepsPlayingSeesEachChangeOfItsChildren) {
+    scene::Element* group = stage.root().addChild(Element::create());
+    auto a = fx::as<Clip>(lib->instantiate("star"));
+    auto b = fx::as<Clip>(lib->instantiate("star"));
+    a->setName("a");
+    b->setName("b");
+    group->addChild(a);
+    group->addChild(b);
+    b->stop();
+    for (int i = 0; i < 3; ++i) stage.tick();  // `a` plays on, `b` found quiet
+    EXPECT_EQ(a->currentFrame(), 4);
+    b->play();
+    stage.tick();
+    EXPECT_EQ(b->currentFrame(), 2);
+
+    auto c = fx::as<Clip>(lib->instantiate("star"));
+    c->setName("c");
+    group->addChild(c);
+    stage.tick();
+    EXPECT_EQ(c->currentFrame(), 2);
+
+    // Parents before children, siblings bottom up: the order of their actions.
+    std::vector<std::string> order;
+    for (int f = 1; f <= 6; ++f)
+        frameActions().add("starClass", f, [&](Clip& x) { order.push_back(x.name()); });
+    group->setChildIndex(c.get(), 0);
+    stage.tick();
+    EXPECT_EQ(order, (std::vector<std::string>{"c", "a", "b"}));
+
+    order.clear();
+    group->removeChild(b.get());
+    b.reset();  // gone for good while its siblings play
+    stage.tick();
+    EXPECT_EQ(order, (std::vector<std::string>{"c", "a"}));
+}
+
 // The tick passes over subtrees where nothing plays; whatever makes a clip below play again
 // (play, a jump that plays, a new child, an action of a clip walked later) is seen at once.
 TEST_F(FrameActionTest, QuietSubtreesWakeWhenAClipBelowPlaysAgain) {
