@@ -74,10 +74,11 @@ struct Compositor::Impl {
             }
         }
         planPaint(comp, damage, whole, plan);
-        // Planned once: the whole target's plan is made only when it costs less.
+        // Planned once: the whole target's plan is made only when it costs less, merging and
+        // planning the damage counted in (the frames drawn whole after it pay neither).
         if (!full && !skipped) {
             wholeFrom = 0;
-            if (opt.chooseByCost && damage.size() > 1 && plan.cost > wholeCost(comp, whole)) {
+            if (opt.chooseByCost && damage.size() > 1 && plan.cost + mergeCost(changes) > wholeCost(comp, whole)) {
                 planPaint(comp, {whole}, whole, wholePlan);
                 damage = {whole};
                 chosen = &wholePlan;

@@ -184,7 +184,14 @@ void pushChange(const DrawItem& before, const DrawItem& after, std::vector<Pixel
     out.push_back(after.bounds);
 }
 
+// Fitted on the scene bench's snowfalls (480x853 and 1080x1920, 0 to 200 flakes): merging
+// and planning take about 0.55 us per rectangle before merging, where a plan's unit paints
+// in about 0.5 ns.
+constexpr double kMergeCostPerRect = 1100;
+
 }  // namespace
+
+double mergeCost(size_t rects) { return kMergeCostPerRect * static_cast<double>(rects); }
 
 std::vector<PixelRect> diffItems(const std::vector<DrawItem>& before, const std::vector<DrawItem>& after) {
     std::vector<PixelRect> out;

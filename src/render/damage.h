@@ -17,4 +17,8 @@ std::vector<PixelRect> diffItems(const std::vector<DrawItem>& before, const std:
 // is damaged the whole target is returned.
 DamageList mergeDamage(std::vector<PixelRect> rects, const PixelRect& target);
 
+// What merging `rects` damaged rectangles and planning the paint of the result cost, in the
+// paint plan's units (about a composited pixel each): a frame drawn whole pays neither.
+double mergeCost(size_t rects);
+
 }  // namespace render
