@@ -236,7 +236,7 @@ void Clip::syncChildren() {
                       steps->spans.size() == static_cast<size_t>(frames_) && !steps->spans[size_t(f - 1)];
     synced_ = f;  // before any action a newborn runs (it may move this clip on)
     if (next) {
-        const char* moved = &steps->moved[size_t(f - 1) * placements.size()];
+        const char* moved = steps->moved.data() + size_t(f - 1) * placements.size();
         for (auto& l : live_) {
             auto el = l.el.lock();
             if (!el) continue;
