@@ -31,16 +31,12 @@ void LayerCache::flatten(State& s, const DrawList& list, const NodeSpan& n) {
     img->originX = rect.x;
     img->originY = rect.y;
     img->id = "layer";
-    cairo_t* cr = cairo_create(img->surface);
-    cairo_translate(cr, -rect.x, -rect.y);
+    paintLayer(*img, list.items.data() + n.begin, static_cast<size_t>(n.end - n.begin));
     s.sigs.clear();
     for (int i = n.begin; i < n.end; ++i) {
         const DrawItem& it = list.items[static_cast<size_t>(i)];
-        paintItem(cr, it);
         s.sigs.push_back({it.image.get(), it.imageMatrix, it.alpha, it.clipped, it.clipped ? it.clip : PixelRect{}});
     }
-    cairo_destroy(cr);
-    cairo_surface_flush(img->surface);
     s.image = std::move(img);
     s.rect = rect;
     ++built_;

@@ -1,6 +1,7 @@
 #pragma once
-// Painting draw items in target pixels: onto a cairo context (layers), or straight into a
-// target raster over damaged rectangles (frames).
+// Painting draw items in target pixels: straight into a target raster over damaged
+// rectangles (frames), or into a layer's raster (layers and loops' frames); paintItem draws
+// one onto a cairo context (cairo's own resampling, to hold the painter against).
 #include <cairo.h>
 
 #include <cstdint>

@@ -184,6 +184,7 @@ TEST(Damage, LayersDrawTheSamePixelsAsSeparateItems) {
     EXPECT_EQ(flat.stats().layers, 1);  // the hills
     EXPECT_EQ(plain.stats().layers, 0);
     EXPECT_LT(flat.stats().composited, plain.stats().composited);
+    // The same painter: only the group's blend of overlapping translucent art rounds a step apart.
     EXPECT_EQ(render::golden::countDiffering(flat.image(), plain.image(), 1), 0);
     // The same draw list either way: layers are not items.
     EXPECT_EQ(flat.dump(*s.root), plain.dump(*s.root));
