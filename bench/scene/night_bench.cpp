@@ -28,7 +28,7 @@ using bench::pressOn;
 
 struct Figures {
     double tick50, tick95, draw50, draw95, all50, all95, damaged, mib;
-    double turned = 0, placed = 0, peak = 0;  // MiB: turned and placed copies at the end, the most held
+    double turned = 0, placed = 0, loops = 0, peak = 0;  // MiB: turned and placed copies and loops' frames at the end, the most held
     double change = 0;  // ms of the frame that follows a change of brightness
 };
 
@@ -85,6 +85,7 @@ Figures run(const std::string& package, int w, int h, bool loops, int frames, do
              c.stats().rasterBytes / 1048576.0, change};
         f.turned = c.stats().turnedBytes / 1048576.0;
         f.placed = c.stats().placedBytes / 1048576.0;
+        f.loops = c.stats().loopBytes / 1048576.0;
         f.peak = peak / 1048576.0;
         SolutionMain::Fshutdown();
     }
@@ -97,7 +98,7 @@ int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(30, std::atoi(argv[1])) : 600;
     const std::string package = argc > 2 ? argv[2] : LULLORA_BENCH_PACKAGE;
     std::printf("%-22s %11s %15s %15s %15s %8s %8s %s\n", "night", "size", "tick p50/p95", "draw p50/p95", "frame p50/p95",
-                "damaged", "rasters", "(turned, placed; the most)");
+                "damaged", "rasters", "(turned, placed, loops; the most)");
     struct Row {
         const char* name;
         bool loops;
@@ -108,7 +109,7 @@ int main(int argc, char** argv) {
             const Figures f = run(package, w, h, r.loops, frames, r.brightness);
             std::printf("%-22s %5dx%-5d %6.3f / %6.3f %6.3f / %6.3f %6.3f / %6.3f %7.1f%% %4.1f MiB", r.name, w, h,
                         f.tick50, f.tick95, f.draw50, f.draw95, f.all50, f.all95, f.damaged, f.mib);
-            std::printf(" (%.1f, %.1f; %.1f)", f.turned, f.placed, f.peak);
+            std::printf(" (%.1f, %.1f, %.1f; %.1f)", f.turned, f.placed, f.loops, f.peak);
             if (r.brightness != 1) std::printf("  (the change: %.1f ms)", f.change);
             std::printf("\n");
         }

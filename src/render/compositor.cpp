@@ -106,6 +106,7 @@ struct Compositor::Impl {
         stats.rasterBytes = rasters.bytes();
         stats.turnedBytes = rasters.bytesOf(RasterCache::kTurned);
         stats.placedBytes = rasters.bytesOf(RasterCache::kPlaced);
+        stats.loopBytes = rasters.bytesOf(RasterCache::kHeld);
         stats.backdropBytes = backdrop.bytes();
         stats.damagedPixels = 0;
         for (const auto& r : damage) stats.damagedPixels += r.area();

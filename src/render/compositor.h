@@ -52,6 +52,7 @@ struct CompositorStats {
     long rasterBytes = 0;      // pixels the raster cache holds
     long turnedBytes = 0;      // of those, in turned copies
     long placedBytes = 0;      // and in placed copies
+    long loopBytes = 0;        // and in loops' flattened frames
     long backdropBytes = 0;    // pixels of the backdrop image
     long damagedPixels = 0;    // area redrawn in the last frame
     long fullByCost = 0;       // frames drawn in full because that cost less than their damage
