@@ -115,6 +115,7 @@ const std::pair<const char*, const char*> kTipControls[] = {
     {"help_pop_mc/help_page_2_mc/prev_txt", "ground_mc/ground_mc/prev_btn"},
     {"help_pop_mc/help_page_2_mc/next_txt", "ground_mc/ground_mc/next_btn"},
     {"help_pop_mc/help_page_3_mc/river_mc", "ground_mc/river_mc"},
+    {"help_pop_mc/help_page_3_mc/touch_tip_mc", "ground_mc/river_mc"},
 };
 
 bool usesB(const PhoneCase& c) { return c.ys.at("help_btn").b > 0 || c.ys.at("help_btn").fromLoad; }
@@ -205,7 +206,7 @@ TEST_F(LayoutTest, EveryPhoneClassWithAndWithoutTheBanner) {
             EXPECT_NEAR(sumY(kEvolTip) - y("help_btn"), tip916.at(kEvolTip), 1e-9);
             EXPECT_NEAR(sumY(kTimerTip) - y("moon_mc"), tip916.at(kTimerTip), 1e-9);
             EXPECT_NEAR(sumY(kSkyTip), tip916.at(kSkyTip) - (usesB(c) ? B / 2 : 0), 1e-9);
-            EXPECT_NEAR(sumY(kIceTip) - y("ground_mc"), tip916.at(kIceTip) - (usesB(c) ? B / 2 : 0), 1e-9);
+            EXPECT_NEAR(sumY(kIceTip) - y("ground_mc"), tip916.at(kIceTip), 1e-9);  // on the ground, banner or not
             EXPECT_DOUBLE_EQ(y("help_pop_mc/help_page_1_mc/reward_tip_mc"), y(kEvolTip));
             expectCommon(true, what);
         }

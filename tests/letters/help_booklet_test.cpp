@@ -11,7 +11,10 @@
 #include "app_run.h"
 #include "platform/sqlite_store.h"
 #include "quorvel/container/content/helpBooklet.h"
+#include "quorvel/container/content/mainContent.h"
 #include "quorvel/container/content/mainTotalEvent.h"
+#include "quorvel/container/content/stageUiControl.h"
+#include "quorvel/control/stageContentControl.h"
 #include "quorvel/container/content/storeKeys.h"
 
 namespace {
@@ -132,8 +135,9 @@ TEST_F(HelpBooklet, Page3BackTo2ResetsTheDemosAndShowsTheHint) {
 }
 
 // What a page puts on screen (its pieces, the page buttons, the close button) leaves every
-// live control it does not hide free to see and to press, on phones and on the desktop's
-// wide screens: no point of a control's shape lies under a piece.
+// live control it does not hide free to see and to press, on phones, the tablet and the
+// desktop's screens, with the banner's room and without: no point of a control's shape lies
+// under a piece.
 TEST_F(HelpBooklet, NoPageCoversALiveControl) {
     // The river is left out: the ice tip points into it and page 3's river demo sits on it.
     const char* const live[] = {"moon_mc", "roop_mc", "title_mc", "help_btn", "vol_con_btn", "snow_star_con_btn",
@@ -141,22 +145,29 @@ TEST_F(HelpBooklet, NoPageCoversALiveControl) {
                                 "ground_mc/ground_mc/next_btn", "ground_mc/ground_mc/tree_mc",
                                 "ground_mc/ground_mc/latter_box", "ground_mc/list_set_mc", "ground_mc/fire_mc",
                                 "ground_mc/footPrint_mc"};
-    struct Shape { const char* os; int w, h; };
-    const Shape shapes[] = {{"Linux", 1080, 1920}, {"Android 14", 1080, 2160},
-                            {"Linux", 1366, 768}, {"Linux", 800, 600}, {"Linux", 2560, 1080}};
+    struct Shape { const char* os; int w, h; bool unlocked = false; };
+    const Shape shapes[] = {{"Linux", 1080, 1920},       {"Android 14", 1080, 2160}, {"Android 14", 1080, 2160, true},
+                            {"Linux", 1080, 2160},       {"iPad", 1536, 2048},       {"iPad", 1536, 2048, true},
+                            {"Linux", 1536, 2048},       {"Linux", 1366, 768},       {"Linux", 800, 600},
+                            {"Linux", 2560, 1080}};
     auto within = [](const scene::Element* e, const scene::Element* control) {
         for (; e; e = e->parent())
             if (e == control) return true;
         return false;
     };
     for (const Shape& s : shapes) {
-        SCOPED_TRACE(std::string(s.os) + " " + std::to_string(s.w) + "x" + std::to_string(s.h));
+        SCOPED_TRACE(std::string(s.os) + " " + std::to_string(s.w) + "x" + std::to_string(s.h) +
+                     (s.unlocked ? " unlocked" : ""));
         app.stop();
         StartOptions o;
         o.os = s.os;
         o.width = s.w;
         o.height = s.h;
         app.start(o);
+        if (s.unlocked) {  // as a reward's yes leaves it: no banner's room
+            SolutionMain::premium_mode = true;
+            SolutionMain::stageContentObj->mainContentObj->stageUiControlObj->FsetDeviceForLayout();
+        }
         // The points where a press lands on each control, the booklet closed.
         std::map<std::string, std::vector<scene::Point>> shape;
         for (const char* control : live) {

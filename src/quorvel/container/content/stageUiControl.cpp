@@ -281,7 +281,9 @@ void stageUiControl::placeTips(double tipB, bool topTips) {
     }
     if (SolutionMain::themeName == "rerede") {
         setY(kTouchTips[0], loadY(kTouchTips[0]) - helpD - tipB / 2);
-        setY(kTouchTips[1], loadY(kTouchTips[1]) + groundD - helpD - tipB / 2);
+        // The ice tip keeps to the ground, which takes no share of the banner's room: higher
+        // it would cover the player buttons.
+        setY(kTouchTips[1], loadY(kTouchTips[1]) + groundD - helpD);
     }
     // The demonstrations of the controls on the ground.
     for (const char* e : kGroundDemos) setY(e, loadY(e) + groundD - helpD);
