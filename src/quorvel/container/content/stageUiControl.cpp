@@ -5,6 +5,7 @@
 #include "SolutionMain.h"
 #include "quorvel/container/content/mainContent.h"
 #include "quorvel/container/content/mainTotalEvent.h"
+#include "quorvel/container/content/pressShape.h"
 #include "quorvel/container/content/snowMotion.h"
 #include "quorvel/control/stageContentControl.h"
 #include "scene/stage.h"
@@ -310,6 +311,7 @@ void stageUiControl::iPadLayout(double B) {
     setX("help_pop_mc/help_close_btn", x("help_btn") + loadX("help_pop_mc/help_close_btn") - kArtHelpBtnX);
     setY("help_pop_mc/help_close_btn", loadY("help_pop_mc/help_close_btn") - B);
     setY("help_pop_mc", -165.95);
+    panelsClearOfTheMoon();
     showAndStop(content->find("help_pop_mc/help_page_set_mc"), 2);
     // The tablet's page bar stands where the phones' page buttons are, above the track
     // title: at the foot of the screen it would cover the ground's tips.
@@ -353,6 +355,39 @@ void stageUiControl::iPadLayout(double B) {
             setY("ground_mc/ground_mc/right_btn_shadow_mc_ipad", next->y() - 10);
         }
         setY("sunset_sky_mc", y("ground_mc") - sunset_set_mc_Y_Dis);
+    }
+}
+
+// The pages' panels (their unnamed pieces) at their loaded width, then each that would reach
+// into the moon's press cells drawn narrower about its centre, to end short of them: below
+// the banner's room the moon's glow meets a panel's corner.
+void stageUiControl::panelsClearOfTheMoon() {
+    scene::Element* help = content->child("help_pop_mc");
+    scene::Element* moon = content->child("moon_mc");
+    if (!help || !moon) return;
+    if (tabletPanels_.empty())
+        for (const char* page : {"help_page_1_mc", "help_page_2_mc", "help_page_3_mc"})
+            if (scene::Element* p = help->child(page))
+                for (const auto& c : p->children())
+                    if (c->name().empty() && !c->asText()) tabletPanels_.push_back({c, {c->x(), c->y(), c->scaleX(), c->scaleY()}});
+    std::vector<scene::Rect> cells;
+    pressCells(*moon, moon->globalMatrix(), cells);
+    for (auto& [panel, was] : tabletPanels_) {
+        auto e = panel.lock();
+        if (!e) continue;
+        e->setX(was.x);
+        e->setScaleX(was.sx);
+        const scene::Rect b = e->bounds();
+        const double cx = b.x + b.w / 2;
+        double right = b.right();
+        for (const scene::Rect& r : cells)
+            if (r.x > cx && r.x < right && r.y < b.bottom() && r.bottom() > b.y) right = r.x;
+        if (right >= b.right()) continue;
+        const double f = (right - kPanelGap - cx) / (b.right() - cx);
+        const scene::Matrix m = e->parent()->globalMatrix();
+        const double gx = m.tx + m.a * e->x();
+        e->setX((cx + f * (gx - cx) - m.tx) / m.a);
+        e->setScaleX(e->scaleX() * f);
     }
 }
 

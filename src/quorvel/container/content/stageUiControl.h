@@ -114,6 +114,11 @@ private:
     static constexpr double kButtonHalf = 22, kCloseFaceX = 36, kCloseFaceY = 118;
     double moonRestX_ = 350;
     void iPadLayout(double B);
+    // The tablet's booklet panels, as loaded, and how far short of the moon's press cells
+    // one is drawn.
+    void panelsClearOfTheMoon();
+    std::vector<std::pair<std::weak_ptr<scene::Element>, Placed>> tabletPanels_;
+    static constexpr double kPanelGap = 2;
     bool phoneLayout(double B);
     void topRow(bool iPad);
     void placeTips(double tipB, bool topTips = true);

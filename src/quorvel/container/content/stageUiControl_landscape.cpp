@@ -12,6 +12,7 @@
 #include "quorvel/container/content/mainContent.h"
 #include "quorvel/container/content/moonTimer.h"
 #include "quorvel/container/content/playMusicEffectSnd.h"
+#include "quorvel/container/content/pressShape.h"
 #include "quorvel/container/content/stageUiControl.h"
 
 namespace quorvel::container::content {
@@ -65,27 +66,6 @@ const char* const kLiveOnEveryPage[] = {"moon_mc", "title_mc"};
 
 bool meets(const scene::Rect& a, const scene::Rect& b, double meet = 1) {
     return !(a.right() <= b.x + meet || b.right() <= a.x + meet || a.bottom() <= b.y + meet || b.bottom() <= a.y + meet);
-}
-
-// The box on the stage of the points where a press reaches e: its drawings' shapes.
-scene::Rect shapeBox(const scene::Element& e, const scene::Matrix& m) {
-    scene::Rect out;
-    if (const scene::ArtPtr& art = e.art()) {
-        const scene::HitMask& k = art->mask;
-        scene::Rect cells;
-        if (k.cells.empty() || k.cols <= 0 || k.rows <= 0) cells = art->bounds;
-        else {
-            const double cw = k.area.w / k.cols, ch = k.area.h / k.rows;
-            for (int r = 0; r < k.rows; ++r)
-                for (int c = 0; c < k.cols; ++c)
-                    if (k.cells[std::size_t(r * k.cols + c)])
-                        cells = cells.united({k.area.x + c * cw, k.area.y + r * ch, cw, ch});
-        }
-        out = out.united(m.mapRect(cells));
-    }
-    for (const auto& c : e.children())
-        if (!c->isMask() && c->visible()) out = out.united(shapeBox(*c, m * c->localMatrix()));
-    return out;
 }
 
 // A text's font size on the stage, and how much it must grow to read.
