@@ -156,7 +156,7 @@ TEST_F(LandscapeTest, TheGroundsPiecesStandApartOnTheScreen) {
     // The phones' and the tablet's ground: its props apart as well.
     const char* const props[] = {"ground_mc/ground_mc/tree_mc", "ground_mc/ground_mc/latter_box", "ground_mc/footPrint_mc",
                                  "ground_mc/fire_mc", "ground_mc/ground_mc/prev_btn", "ground_mc/ground_mc/home_btn",
-                                 "ground_mc/ground_mc/next_btn"};
+                                 "ground_mc/ground_mc/next_btn", "roop_mc"};
     for (const Device d : {Device{"Linux 6.1", 1080, 1920}, Device{"Android 14", 1080, 2160}, Device{"iPad", 1536, 2048},
                            Device{"Linux 6.1", 1536, 2048}}) {
         SCOPED_TRACE(std::string(d.os) + " " + std::to_string(d.w) + "x" + std::to_string(d.h));
@@ -165,7 +165,9 @@ TEST_F(LandscapeTest, TheGroundsPiecesStandApartOnTheScreen) {
             for (std::size_t j = i + 1; j < std::size(props); ++j) {
                 const scene::Rect a = box(props[i]), b = box(props[j]);
                 const bool apart = a.right() <= b.x || b.right() <= a.x || a.bottom() <= b.y || b.bottom() <= a.y;
-                EXPECT_TRUE(apart) << props[i] << " touches " << props[j];
+                EXPECT_TRUE(apart) << props[i] << " touches " << props[j] << " by "
+                                   << std::min(a.right() - b.x, b.right() - a.x) << " x "
+                                   << std::min(a.bottom() - b.y, b.bottom() - a.y);
             }
     }
 }
@@ -218,10 +220,10 @@ TEST_F(LandscapeTest, EveryTextShownReadsAtTheScreensSize) {
     }
 }
 
-// The booklet's page controls stand clear of the title panel and the rows; its pictures of
-// the ground's controls stand beside them at their size, as on a phone (offset and height
-// against the control's, at 1080 x 1920).
-TEST_F(LandscapeTest, TheBookletsPageControlsStandClearAndItsPicturesMatchTheirControls) {
+// The booklet's page controls stand clear of the title panel and the rows, and every piece of
+// a page a few pixels inside the screen; its pictures of the ground's controls stand beside
+// them at their size, as on a phone (offset and height against the control's, at 1080 x 1920).
+TEST_F(LandscapeTest, TheBookletsPiecesStandClearOnTheScreenAndItsPicturesMatchTheirControls) {
     struct Demo { const char* picture; const char* control; };
     const Demo demos[] = {{"help_pop_mc/help_page_1_mc/home_btn", "ground_mc/ground_mc/home_btn"},
                           {"help_pop_mc/help_page_2_mc/prev_btn", "ground_mc/ground_mc/prev_btn"},
@@ -247,8 +249,19 @@ TEST_F(LandscapeTest, TheBookletsPageControlsStandClearAndItsPicturesMatchTheirC
             EXPECT_NEAR(now.dx, phone[i].dx, 0.05) << demos[i].picture;
             EXPECT_NEAR(now.dy, phone[i].dy, 0.05) << demos[i].picture;
         }
+        const scene::Rect view = shown();
+        const double edge = 3 / pxPerUnit();  // 3 px
         for (int page = 1; page <= 3; ++page) {
             SCOPED_TRACE("page " + std::to_string(page));
+            for (const auto& c : el("help_pop_mc/help_page_" + std::to_string(page) + "_mc")->children()) {
+                if (!c->visible()) continue;
+                const scene::Rect b = c->bounds(&root());
+                EXPECT_TRUE(b.x >= view.x + edge && b.right() <= view.right() - edge && b.y >= edge &&
+                            b.bottom() <= view.bottom() - edge)
+                    << c->name() << " at " << b.x << "," << b.y << " to " << b.right() << "," << b.bottom()
+                    << ": past " << (view.x + edge) << ".." << (view.right() - edge) << " x " << edge << ".."
+                    << (view.bottom() - edge);
+            }
             for (const char* nav : {"help_page_btn_mc", "help_next_btn", "help_prev_btn"}) {
                 scene::Element* e = el(std::string("help_pop_mc/help_page_set_mc/") + nav);
                 if (!e || !e->visible()) continue;

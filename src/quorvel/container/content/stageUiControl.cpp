@@ -225,6 +225,7 @@ void stageUiControl::FsetDeviceForLayout() {
         placeTips(0);  // the tips follow the top row and the moon to their new places
         landscapeDemos();
         landscapeBookletTexts();
+        landscapeTipsInside();
     }
     if (theme != "rerede") return;
     // The snow layer and the flakes' start follow the ground.

@@ -74,6 +74,11 @@ private:
     void landscapeLayout();
     void landscapeDemos();
     void landscapeBookletTexts();
+    // Each bubble and panel of the help pages (a piece with a text in or on it) moved across
+    // to stand kTipInside within the screen's edges, its texts with it; their x before.
+    void landscapeTipsInside();
+    std::vector<std::pair<std::weak_ptr<scene::Element>, double>> tipsIn_;
+    static constexpr double kTipInside = 6;
     // Puts back what the landscape layout moved or scaled (after it ran, for another shape).
     void undoLandscape();
     struct Placed {
@@ -109,7 +114,7 @@ private:
     static constexpr double kSlideStep = 4;
     // Page 3's ice tip: the tip of its arrow this far above the screen's foot, and the river
     // picture this far beside its bubble.
-    static constexpr double kIceTipAbove = 1, kIceGap = 10;
+    static constexpr double kIceTipAbove = kTipInside, kIceGap = 10;
     // A top-row button's face centre from its corner, and the close button's face in it.
     static constexpr double kButtonHalf = 22, kCloseFaceX = 36, kCloseFaceY = 118;
     double moonRestX_ = 350;

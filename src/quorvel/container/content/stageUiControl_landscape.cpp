@@ -83,6 +83,10 @@ bool moonIdle() {
 void stageUiControl::undoLandscape() {
     if (!landscapeApplied_) return;
     landscapeApplied_ = false;
+    // Before the rest: what was moved in goes back to where the pass had it.
+    for (auto& [e, x] : tipsIn_)
+        if (auto p = e.lock()) p->setX(x);
+    tipsIn_.clear();
     for (PagePart& p : bookletParts_) {
         const auto e = p.e.lock();
         if (!e || !p.grown) continue;
@@ -309,6 +313,41 @@ void stageUiControl::landscapeBookletTexts() {
     for (PagePart& p : bookletParts_)
         if (auto e = p.e.lock())
             p.grown = p.grown || grown.count(e.get());
+}
+
+void stageUiControl::landscapeTipsInside() {
+    const Landscape view = landscapeGeometry();
+    const double lo = view.left + kTipInside, hi = view.left + view.width - kTipInside;
+    auto hasText = [](const scene::Element& e, auto& self) -> bool {
+        if (e.asText()) return true;
+        for (const auto& c : e.children())
+            if (self(*c, self)) return true;
+        return false;
+    };
+    std::set<scene::Element*> moved;
+    for (const char* path : {"help_pop_mc/help_page_1_mc", "help_pop_mc/help_page_2_mc", "help_pop_mc/help_page_3_mc"}) {
+        scene::Element* page = content->find(path);
+        if (!page) continue;
+        for (const auto& c : page->children()) {
+            if (c->asText() || moved.count(c.get())) continue;
+            const scene::Rect b = c->bounds();
+            std::vector<scene::Element*> texts;  // the texts on it, beside it on the page
+            for (const auto& t : page->children()) {
+                if (!t->asText()) continue;
+                const scene::Rect r = t->bounds();
+                if (b.contains({r.x + r.w / 2, r.y + r.h / 2})) texts.push_back(t.get());
+            }
+            if (texts.empty() && !hasText(*c, hasText)) continue;
+            const double dx = std::max(0.0, lo - b.x) - std::max(0.0, b.right() - hi);
+            if (dx == 0) continue;
+            texts.push_back(c.get());
+            for (scene::Element* e : texts) {
+                if (!moved.insert(e).second) continue;
+                tipsIn_.push_back({e->weak_from_this(), e->x()});
+                e->setX(e->x() + dx / page->globalMatrix().a);
+            }
+        }
+    }
 }
 
 void stageUiControl::landscapeLayout() {
