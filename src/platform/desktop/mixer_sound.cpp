@@ -79,6 +79,15 @@ float blockTarget(Slot& slot) {
 inline Sint16 clip(int v) { return static_cast<Sint16>(std::clamp(v, -32768, 32767)); }
 inline int scaled(int x, int gi) { return (x * gi + 16384) >> 15; }
 
+// out += src * gi / 32768, clipped; in blocks of a fixed length the compiler makes vector code of.
+void addScaled(Sint16* __restrict out, const Sint16* __restrict src, int n, int gi) {
+    constexpr int kBlock = 32;
+    int i = 0;
+    for (; i + kBlock <= n; i += kBlock)
+        for (int k = 0; k < kBlock; ++k) out[i + k] = clip(out[i + k] + scaled(src[i + k], gi));
+    for (; i < n; ++i) out[i] = clip(out[i] + scaled(src[i], gi));
+}
+
 // Frames `n` of `src` at the slot's gain, moving along its ramp toward `target`, go into
 // `out`: in place of it (src == out) or added to it, clipped. Fixed point throughout.
 template <bool kAdd>
@@ -101,10 +110,8 @@ void applyGain(Slot& slot, float target, Sint16* out, const Sint16* src, int n, 
     if (!kAdd) {
         if (gi == 32768) return;
         for (int i = from; i < to; ++i) out[i] = clip(scaled(src[i], gi));
-    } else if (gi == 32768) {
-        for (int i = from; i < to; ++i) out[i] = clip(out[i] + src[i]);
     } else if (gi != 0) {
-        for (int i = from; i < to; ++i) out[i] = clip(out[i] + scaled(src[i], gi));
+        addScaled(out + from, src + from, to - from, gi);
     }
 }
 
