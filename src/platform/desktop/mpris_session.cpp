@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/main_queue.h"
+
 namespace platform::desktop {
 
 namespace {
@@ -194,10 +196,12 @@ std::unique_ptr<MprisSession> MprisSession::open(const std::string& name, const 
                      strerror(-e));
         return nullptr;
     }
+    s->wake_ = std::make_unique<ReadableWake>(sd_bus_get_fd(s->bus_));
     return s;
 }
 
 MprisSession::~MprisSession() {
+    wake_.reset();
     sd_bus_slot_unref(playerSlot_);
     sd_bus_slot_unref(rootSlot_);
     if (bus_) sd_bus_flush_close_unref(bus_);
@@ -238,8 +242,10 @@ void MprisSession::publish(const MediaState& shown) {
 void MprisSession::process() {
     if (!bus_) return;
     // Every waiting call, without blocking; each runs here, on the main loop.
-    for (int i = 0; i < 64 && sd_bus_process(bus_, nullptr) > 0; ++i) {
-    }
+    int i = 0;
+    while (i < 64 && sd_bus_process(bus_, nullptr) > 0) ++i;
+    if (i == 64) mainQueue().post([] {});  // more waits: the loop comes back for it
+    else if (wake_) wake_->rearm();
 }
 
 }  // namespace platform::desktop

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/media_session.h"
+#include "platform/desktop/readable_wake.h"
 
 struct sd_bus;
 struct sd_bus_slot;
@@ -39,6 +40,7 @@ private:
     MediaCalls calls_;
     MediaState state_;
     bool published_ = false;
+    std::unique_ptr<ReadableWake> wake_;  // a call arriving wakes the main loop
 };
 
 }  // namespace platform::desktop

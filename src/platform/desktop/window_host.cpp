@@ -18,9 +18,9 @@ namespace platform::desktop {
 
 namespace {
 constexpr double kFrameMs = 1000.0 / scene::Stage::kTicksPerSecond;
-// Unseen with nothing timed to tick, the loop sleeps until a timer is due, work is posted or
-// an event comes, and at most this long (the media session's calls are read when it wakes).
-constexpr double kUnseenIdleMs = 250;
+// Unseen with nothing timed to tick, the loop sleeps until a timer is due, work is posted (a
+// media call arriving posts) or an event comes, and at most this long.
+constexpr double kUnseenIdleMs = 2000;
 constexpr double kPowerAskMs = 2000;  // how often the X server is asked whether the display is on
 
 // SDL's key codes onto the platform's.
