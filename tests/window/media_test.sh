@@ -115,6 +115,13 @@ grep -q Playing "$work/follow" || fail "Space in the window was not announced: $
 fresh
 [[ "$(field)" == playing* ]] || fail "Space in the window did not resume: $(field)"
 echo "a real Space key in the window resumed the music and was announced"
+# Unseen (the window unmapped: the loop sleeps between timers) the calls are still served.
+xdotool windowunmap "$(xdotool search --name Lullora | head -1)"
+for _ in $(seq 50); do grep -q '^lullora: window unseen' "$work/out" && break; sleep 0.1; done
+grep -q '^lullora: window unseen' "$work/out" || fail "the unmapped window was not unseen"
+pc play-pause; fresh
+[[ "$(field)" == stopped* && "$(pc status)" == Paused ]] || fail "play-pause while unseen: $(field) / $(pc status)"
+echo "unseen, play-pause was served: $(pc status)"
 kill "$app_pid"; wait "$app_pid" 2>/dev/null || true
 
 # No session bus: the app runs, and says so once.
