@@ -94,7 +94,9 @@ TEST_F(Letters, NoTickOfAnOpeningShowsAnotherLanguage) {
                 if (scene::Clip* sheet = app.clip(l.sheet)) {
                     ++seen;
                     ASSERT_EQ(sheet->currentFrameLabel(), lang) << "envelope frame " << envelope(l.pop)->currentFrame();
-                    if (l.review) ASSERT_EQ(app.clip(kInvite)->currentFrameLabel(), lang);
+                    if (l.review) {
+                        ASSERT_EQ(app.clip(kInvite)->currentFrameLabel(), lang);
+                    }
                 }
                 app.ticks(1);
             }

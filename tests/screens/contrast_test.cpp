@@ -68,9 +68,12 @@ TEST_F(ControlContrast, RowsAndPlayerButtonsStandOutFromTheSnow) {
     auto expect = [&](const scene::Element& e, const Probe& pr, const std::string& who) {
         SCOPED_TRACE(who + ": " + pr.what);
         const std::uint32_t mark = at(drawn, e, pr.mark), face = at(drawn, e, pr.face), back = at(behind, e, pr.face);
-        if (pr.mark.x != pr.face.x || pr.mark.y != pr.face.y)
+        if (pr.mark.x != pr.face.x || pr.mark.y != pr.face.y) {
             EXPECT_GE(contrast(mark, face), 3.0) << std::hex << mark << " on " << face;
-        if (pr.faceOnBehind) EXPECT_GE(contrast(face, back), 3.0) << std::hex << face << " on " << back;
+        }
+        if (pr.faceOnBehind) {
+            EXPECT_GE(contrast(face, back), 3.0) << std::hex << face << " on " << back;
+        }
     };
     int free = 0, locked = 0, lit = 0;
     for (auto& row : el("ground_mc/list_set_mc")->children()) {
