@@ -3,6 +3,7 @@
 #include <mpg123.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <vector>
@@ -39,23 +40,42 @@ std::optional<double> wavLength(std::ifstream& in) {
     return std::nullopt;
 }
 
+// The decoder reads through a buffered file: its scan reads every frame's header on its own
+// (two small reads a frame, thousands of system calls a track on its own reader).
+ssize_t readFile(void* f, void* buf, size_t n) {
+    const size_t got = std::fread(buf, 1, n, static_cast<std::FILE*>(f));
+    return got == 0 && std::ferror(static_cast<std::FILE*>(f)) ? -1 : static_cast<ssize_t>(got);
+}
+off_t seekFile(void* f, off_t at, int whence) {
+    auto* file = static_cast<std::FILE*>(f);
+    return fseeko(file, at, whence) == 0 ? ftello(file) : -1;
+}
+
 std::optional<double> mp3Length(const std::string& path) {
     static const bool ready = mpg123_init() == MPG123_OK;
     if (!ready) return std::nullopt;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return std::nullopt;
+    std::setvbuf(file, nullptr, _IOFBF, 64 * 1024);
     int err = 0;
     mpg123_handle* h = mpg123_new(nullptr, &err);
-    if (!h) return std::nullopt;
+    if (!h) {
+        std::fclose(file);
+        return std::nullopt;
+    }
     std::optional<double> out;
     mpg123_param(h, MPG123_ADD_FLAGS, MPG123_GAPLESS | MPG123_QUIET, 0);
     long rate = 0;
     int channels = 0, enc = 0;
-    if (mpg123_open(h, path.c_str()) == MPG123_OK && mpg123_getformat(h, &rate, &channels, &enc) == MPG123_OK &&
+    if (mpg123_replace_reader_handle(h, readFile, seekFile, nullptr) == MPG123_OK &&
+        mpg123_open_handle(h, file) == MPG123_OK && mpg123_getformat(h, &rate, &channels, &enc) == MPG123_OK &&
         mpg123_scan(h) == MPG123_OK) {
         off_t samples = mpg123_length(h);
         if (samples > 0 && rate > 0) out = 1000.0 * static_cast<double>(samples) / rate;
     }
     mpg123_close(h);
     mpg123_delete(h);
+    std::fclose(file);
     return out;
 }
 
