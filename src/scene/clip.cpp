@@ -52,7 +52,8 @@ std::shared_ptr<const FrameSteps> Clip::stepsOf(const SymbolDef& def) {
             const Placement& p = def.placements[i];
             const bool now = inSpan(p, f), then = inSpan(p, before);
             if (now != then) s->spans[size_t(f - 1)] = 1;
-            else if (now && !(sample(p, f) == sample(p, before))) s->moved[size_t(f - 1) * n + i] = 1;
+            else if (now && (!p.maskedBy.empty() || !(sample(p, f) == sample(p, before))))
+                s->moved[size_t(f - 1) * n + i] = 1;
         }
     }
     return s;
@@ -237,20 +238,30 @@ void Clip::syncChildren() {
     synced_ = f;  // before any action a newborn runs (it may move this clip on)
     if (next) {
         const char* moved = steps->moved.data() + size_t(f - 1) * placements.size();
+        // No child came or went since the last sync: every instance is still a child here,
+        // and alive; only those that move (or are masked) are touched.
+        const bool same = syncedChildren_ == childrenVer_;
         for (auto& l : live_) {
-            auto el = l.el.lock();
-            if (!el) continue;
-            if (el->parent() != this) {  // taken away by the app: gone until its span ends
-                l.el.reset();
-                continue;
+            if (same && !moved[l.placement]) continue;
+            ElementPtr held;
+            Element* el = l.raw;
+            if (!same) {
+                held = l.el.lock();
+                el = held.get();
+                if (!el || el->parent() != this) {  // taken away by the app: gone until its span ends
+                    l.el.reset();
+                    l.raw = el = nullptr;
+                }
             }
+            if (!el || !moved[l.placement]) continue;
             const Placement& p = placements[size_t(l.placement)];
-            if (moved[l.placement]) el->applyTimeline(sample(p, f));
+            el->applyTimeline(sample(p, f));
             if (!p.maskedBy.empty()) {
                 Element* m = child(p.maskedBy);
                 if (m != el->mask()) el->setMask(m);
             }
         }
+        syncedChildren_ = childrenVer_;
         return;
     }
 
@@ -265,7 +276,10 @@ void Clip::syncChildren() {
             it = live_.erase(it);
             continue;
         }
-        if (!mine) it->el.reset();
+        if (!mine) {
+            it->el.reset();
+            it->raw = nullptr;
+        }
         present[size_t(it->placement)] = 1;
         ++it;
     }
@@ -277,7 +291,7 @@ void Clip::syncChildren() {
         if (!inSpan(p, f) || present[i]) continue;
         ElementPtr el = lib_->build(p.symbol);
         if (!el) {
-            live_.push_back({static_cast<int>(i), {}});
+            live_.push_back({static_cast<int>(i), nullptr, {}});
             continue;
         }
         el->setName(p.name);
@@ -286,7 +300,7 @@ void Clip::syncChildren() {
             if (auto* tf = el->asText()) tf->setText(*p.text);
         el->applyTimeline(sample(p, f));
         insertTimelineChild(el, p.depth);
-        live_.push_back({static_cast<int>(i), el});
+        live_.push_back({static_cast<int>(i), el.get(), el});
         if (auto c = std::dynamic_pointer_cast<Clip>(el)) newborn.push_back(c);
     }
 
@@ -302,6 +316,7 @@ void Clip::syncChildren() {
         }
     }
 
+    syncedChildren_ = childrenVer_;  // what the newborns' actions change is seen next time
     for (auto& c : newborn)
         if (c->parent() == this) c->start();
 }

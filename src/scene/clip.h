@@ -99,10 +99,12 @@ private:
 
     struct Live {
         int placement;  // index in the definition's placements
+        Element* raw;   // el while it is a child here
         std::weak_ptr<Element> el;
     };
     std::vector<Live> live_;
-    int synced_ = 0;  // the frame the children were last set to
+    int synced_ = 0;                     // the frame the children were last set to
+    std::uint64_t syncedChildren_ = 0;   // and the count of changes to the children then
 };
 
 }  // namespace scene

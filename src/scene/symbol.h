@@ -40,7 +40,9 @@ struct Placement {
 // follows the last), so a playing clip touches only the children that move.
 struct FrameSteps {
     std::vector<char> spans;  // [frame - 1]: some placement enters or leaves its span
-    std::vector<char> moved;  // [(frame - 1) * placements + i]: placement i takes other values
+    // [(frame - 1) * placements + i]: placement i takes other values (or is masked: its
+    // mask is looked up again)
+    std::vector<char> moved;
 };
 
 enum class Align { Left, Center, Right };

@@ -164,6 +164,16 @@ TEST_F(TimelineTest, PlayingOnAfterAJumpAWrapOrAStopTakesTheFramesKeyframes) {
     EXPECT_EQ(main->currentFrame(), 9);
 }
 
+// Taken away and destroyed while its clip plays on: never touched again.
+TEST_F(TimelineTest, AnInstanceTakenAwayAndDestroyedWhilePlayingIsLeftAlone) {
+    for (int i = 0; i < 2; ++i) stage.tick();
+    main->removeChild(main->child("a"));  // its only owner let go
+    for (int i = 0; i < 3; ++i) stage.tick();
+    EXPECT_EQ(main->currentFrame(), 6);
+    EXPECT_EQ(main->child("a"), nullptr);
+    EXPECT_NE(main->child("t"), nullptr);
+}
+
 TEST_F(TimelineTest, AppChildrenAreNeverTouchedAndDepthOrdersTimelineChildren) {
     auto mine = Element::create();
     mine->setName("mine");
