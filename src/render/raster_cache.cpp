@@ -113,11 +113,13 @@ bool RasterCache::makeRoom(long need) {
 
 namespace {
 
-// The part of `whole` to keep for `need`, holding what `had` held: what shows and a margin,
-// or the whole when that is little more.
+// The part of `whole` to keep for `need`, holding what `had` held: what shows (and a margin
+// after a move), or the whole when that is little more.
 PixelRect partFor(const PixelRect& whole, const PixelRect& need, const PixelRect& had) {
     if (whole.area() < RasterCache::kPartFrom) return whole;
-    const int m = std::max(32, std::max(need.w, need.h) / 16);
+    // Art that holds still keeps what shows; once it moved, a margin spares it making its
+    // raster again at each small move.
+    const int m = had.empty() ? 0 : std::max(32, std::max(need.w, need.h) / 16);
     PixelRect p = PixelRect{need.x - m, need.y - m, need.w + 2 * m, need.h + 2 * m}.intersected(whole);
     if (!had.empty()) p = p.united(had).intersected(whole);
     if (p.empty() || p.area() * 4 >= whole.area() * 3) return whole;
@@ -373,10 +375,10 @@ void RasterCache::beginFrame(std::uint64_t frame) {
 #endif
     const std::uint64_t before = frame_ >= kStaleFrames && frame_ % 32 == 0 ? frame_ - kStaleFrames : 0;
     const std::uint64_t beforeShifted = frame_ - kStaleShiftedFrames;
-    auto stale = [&](auto& map, Kind kind) {
+    auto stale = [&](auto& map, Kind kind, std::uint64_t older) {
         for (auto it = map.begin(); it != map.end();) {
             const auto& e = it->second;
-            std::uint64_t limit = before;
+            std::uint64_t limit = older;
             if constexpr (std::is_same_v<std::decay_t<decltype(e)>, PlacedEntry>)
                 if (e.moving) limit = beforeShifted;
             if (std::max(e.used, e.raster ? e.raster->used : 0) < limit) {
@@ -388,8 +390,10 @@ void RasterCache::beginFrame(std::uint64_t frame) {
         }
     };
     if (before > 0) {
-        stale(texts_, kText);
-        stale(turned_, kTurned);
+        stale(texts_, kText, before);
+        stale(turned_, kTurned, before);
+        // Art not drawn for a minute (a notice gone, art shown through a placed copy).
+        if (frame_ >= kStaleArtFrames) stale(arts_, kArt, frame_ - kStaleArtFrames);
         for (auto it = held_.begin(); it != held_.end();) {
             if (it->second->used < before) {
                 forget(it->second, kHeld);
@@ -399,7 +403,7 @@ void RasterCache::beginFrame(std::uint64_t frame) {
             }
         }
     }
-    stale(placed_, kPlaced);
+    stale(placed_, kPlaced, before);
 }
 
 void RasterCache::setDim(double factor) {

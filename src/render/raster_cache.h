@@ -4,9 +4,9 @@
 // beyond the budget is rasterised at a coarser scale (art) or not kept turned.
 // Buckets are quarter octaves around the stage scale, so unscaled art on the stage is
 // rasterised at exactly the target's scale and scaled art at most 19% above it. Big art
-// keeps only the part of its raster that shows (and a margin). Texts, turned and placed
-// copies not shown for ten seconds go even within the budget (a clock makes a new text
-// every second).
+// keeps only the part of its raster that shows (and a margin once it moves). Texts, turned
+// and placed copies not shown for ten seconds go even within the budget (a clock makes a
+// new text every second), art not drawn for a minute too.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -33,6 +33,7 @@ public:
     // Texts, turned and placed copies unused this many frames are let go whatever the budget.
     static constexpr std::uint64_t kStaleFrames = 300;
     static constexpr std::uint64_t kStaleShiftedFrames = 32;  // copies of moving art
+    static constexpr std::uint64_t kStaleArtFrames = 1800;    // upright art
     static constexpr std::uint64_t kTrimFrames = 960;  // frames between giving free heap back
 
     // The art's raster at `bucket`. With `need` (pixels on that scale's grid that may show),

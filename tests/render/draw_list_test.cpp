@@ -246,7 +246,8 @@ TEST_F(DrawListTest, RoomIsMadeFromTheLeastRecentlyUsedRaster) {
 
 // A clock's readout is a new text every second, falling flakes come at random angles and
 // rest where they land: texts, turned and placed copies not shown for a while are let go
-// even with room in the budget, while what stays on screen keeps its raster.
+// even with room in the budget, art not shown for a minute too (a notice that went), while
+// what stays on screen keeps its raster.
 TEST_F(DrawListTest, TextsTurnedAndPlacedCopiesNotShownForAWhileAreLetGo) {
     auto title = rt::label("title", "Silent Night", 20, 200);
     root->addChild(title);
@@ -256,10 +257,13 @@ TEST_F(DrawListTest, TextsTurnedAndPlacedCopiesNotShownForAWhileAreLetGo) {
     auto flake = root->addChild(sprite("flake", rt::discArt("flake", 8, "#ffffff", "#a0b0ff"), 100, 300));
     auto resting = root->addChild(sprite("resting", rt::discArt("rest", 8, "#ffffff", "#a0b0ff"), 200, 500));
     resting->setScale(1.3);
+    auto notice = root->addChild(sprite("notice", boxArt("notice", 200, 40, "#203040"), 100, 700));
+    std::weak_ptr<const render::Raster> noticeRaster;
     std::uint64_t frame = 0;
     const render::Raster* titleRaster = nullptr;
     render::DrawList list;
-    for (int second = 0; second < 60; ++second) {
+    for (int second = 0; second < 62; ++second) {
+        notice->setVisible(second == 0);
         clock->setText("00:" + std::to_string(10 + second));
         flake->setRotation(10 + second * 7);
         resting->setPosition(200 + second * 3.37, 500.25);
@@ -269,8 +273,12 @@ TEST_F(DrawListTest, TextsTurnedAndPlacedCopiesNotShownForAWhileAreLetGo) {
             list = render::buildDrawList(*root, render::StageView::fit(480, 854), cache, &list);
             if (!titleRaster) titleRaster = list.items.at(0).image.get();
             EXPECT_EQ(list.items.at(0).image.get(), titleRaster);
+            if (frame == 1) noticeRaster = list.items.back().image;
+            if (frame == 1) EXPECT_EQ(render::rasterId(*list.items.back().image), "art:notice@1.00");
         }
+        if (second == 58) EXPECT_FALSE(noticeRaster.expired());  // under a minute unseen
     }
+    EXPECT_TRUE(noticeRaster.expired());
     // About ten seconds of readouts, angles and places, the title and the upright flakes.
     EXPECT_LT(cache.size(), 45u);
     EXPECT_GE(cache.rasterised(), 100);  // a readout and an angle each second
@@ -334,8 +342,9 @@ TEST(TurnedSteps, CopiesHoldNoClearBorder) {
     }
 }
 
-// Art much bigger than the target keeps the part of its raster that shows, with a margin;
-// a move that shows more grows it. Each pixel is the whole raster's (its own test).
+// Art much bigger than the target keeps the part of its raster that shows, no more while it
+// holds still; once it moves, with a margin, so that small moves keep it; a move that shows
+// more grows it. Each pixel is the whole raster's (its own test).
 TEST_F(DrawListTest, BigArtKeepsOnlyTheRasterThatShows) {
     auto sky = root->addChild(sprite("sky", boxArt("sky", 480, 3000, "#1a2660"), 0, -1000));
     auto show = [&](const render::DrawList& l) {
@@ -344,17 +353,22 @@ TEST_F(DrawListTest, BigArtKeepsOnlyTheRasterThatShows) {
     };
     cache.beginFrame(1);
     const render::PixelRect first = show(build(480, 854));
-    EXPECT_LT(long(first.w) * first.h, 480L * 3000 / 2);  // about the screen's height
+    EXPECT_LE(first.h, 854 + 8);  // the screen's height and the filter's reach
     EXPECT_GE(first.h, 854);
-    sky->setY(-1004);  // a small move: the margin holds it
+    sky->setY(-1004);  // a small move: made again with a margin ...
     cache.beginFrame(2);
-    EXPECT_EQ(show(build(480, 854)), first);
-    sky->setY(-2000);  // a part further down shows: the raster grows to hold both
+    const render::PixelRect moved = show(build(480, 854));
+    EXPECT_TRUE(moved.contains(first));
+    EXPECT_LT(long(moved.w) * moved.h, 480L * 3000 / 2);
+    sky->setY(-1010);  // ... which holds the next
     cache.beginFrame(3);
+    EXPECT_EQ(show(build(480, 854)), moved);
+    sky->setY(-2000);  // a part further down shows: the raster grows to hold both
+    cache.beginFrame(4);
     const render::PixelRect grown = show(build(480, 854));
-    EXPECT_TRUE(grown.contains(first));
-    EXPECT_GT(grown.area(), first.area());
-    EXPECT_EQ(cache.rasterised(), 2);
+    EXPECT_TRUE(grown.contains(moved));
+    EXPECT_GT(grown.area(), moved.area());
+    EXPECT_EQ(cache.rasterised(), 3);
     // Bounds still cover what shows: the item reaches the top and the bottom of the target.
     const auto l = build(480, 854);
     EXPECT_EQ(l.items[0].bounds, (render::PixelRect{0, 0, 480, 854}));
