@@ -10,6 +10,12 @@ namespace {
 
 constexpr size_t kCompared = 64;  // bottom items looked at
 
+// An opaque copy over the whole target costs what the backdrop's own copy would: with only
+// that below, the backdrop spares nothing.
+bool coversTarget(const DrawItem& it, const PixelRect& target) {
+    return it.blit && it.image && it.image->opaque && it.alpha >= 1 && !it.clipped && it.bounds.contains(target);
+}
+
 }  // namespace
 
 void Backdrop::clear() {
@@ -65,7 +71,8 @@ void Backdrop::apply(std::vector<DrawItem>& items, const PixelRect& target, std:
         if (image_ && steady > depth_) image_.reset();  // more of the bottom holds still now
         if (!image_) {
             depth_ = 0;
-            if (steady < policy.minItems) return;
+            const int spared = steady - (!items.empty() && coversTarget(items.front(), target) ? 1 : 0);
+            if (spared < policy.minItems) return;
             depth_ = steady;
             build(items, target, night);
         }

@@ -121,7 +121,8 @@ TEST_F(Brightness, AGivenLevelIsShownAndStoredOverTheStoredOne) {
 
 TEST_F(Brightness, ADimmedFrameIsTheSameFrameDarkerWithItsHues) {
     start();
-    // A running night: layers and the backdrop formed at full brightness.
+    // A running night: layers formed at full brightness (a backdrop would spare nothing over
+    // its opaque sky; the backdrop's dimming has a test of its own).
     auto settle = [&] {
         for (int i = 0; i < 60; ++i) {
             host->tick();
@@ -130,7 +131,6 @@ TEST_F(Brightness, ADimmedFrameIsTheSameFrameDarkerWithItsHues) {
     };
     settle();
     const render::CompositorStats lit = host->compositor().stats();
-    ASSERT_GT(lit.backdropDepth, 0);
     ASSERT_GT(lit.layers, 0);
     // The same frame at each level: nothing ticks in between, only what is drawn changes.
     std::vector<std::uint32_t> litPixels;
@@ -161,9 +161,8 @@ TEST_F(Brightness, ADimmedFrameIsTheSameFrameDarkerWithItsHues) {
             EXPECT_LE(mean, 0.3 * litMean);
         }
     }
-    // Dimmed, the night settles into layers and a backdrop as it does lit.
+    // Dimmed, the night settles into layers as it does lit.
     settle();
-    EXPECT_GT(host->compositor().stats().backdropDepth, 0);
     EXPECT_GT(host->compositor().stats().layers, 0);
     host->key(key::kB);  // off
     EXPECT_LE(meanLuminance(frame()), 2);

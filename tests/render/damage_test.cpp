@@ -241,6 +241,48 @@ TEST(Damage, TheStillBottomIsCopiedFromABackdropThatPaintsTheSamePixels) {
     EXPECT_EQ(b.stats().backdropsBuilt, 0);
 }
 
+// A backdrop is made only where it spares work: an opaque sky over the whole target already
+// costs one copy, so the sky and one still item above it are not worth a target-sized image
+// while two are, and a sky with clear parts counts. Lit and dimmed, the pixels are those
+// drawn without a backdrop.
+TEST(Damage, ABackdropIsMadeOnlyWhenItSparesMoreThanAnOpaqueSky) {
+    struct Case {
+        const char* name;
+        bool opaqueSky;
+        int still;  // items above the sky that hold still
+        int depth;  // the backdrop's, once settled
+    } cases[] = {{"opaque sky, one still item", true, 1, 0},
+                 {"opaque sky, two still items", true, 2, 3},
+                 {"sky with clear parts, one still item", false, 1, 2}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        scene::ElementPtr root = scene::Element::create();
+        root->addChild(k.opaqueSky ? rt::sprite("sky", rt::boxArt("sky", 480, 854, "#1a2660"))
+                                   : rt::sprite("sky", rt::discArt("sky", 400, "#1a2660", "#304080"), 240, 427));
+        for (int i = 0; i < k.still; ++i)
+            root->addChild(rt::sprite("still" + std::to_string(i), rt::discArt("moon", 30, "#fff6d0", "#c0b080"),
+                                      100 + 150 * i, 120));
+        scene::Element* flake = root->addChild(rt::sprite("flake", rt::discArt("flake", 8, "#ffffff", "#a0b0ff"), 50, 50));
+        render::CompositorOptions with = rt::options(false, true), without = with;
+        with.backdrop = true;
+        without.backdrop = false;
+        render::Compositor a{with}, b{without};
+        a.setTarget(480, 854);
+        b.setTarget(480, 854);
+        for (double level : {1.0, 0.5}) {
+            a.setBrightness(level);
+            b.setBrightness(level);
+            for (int f = 0; f < 40; ++f) {
+                flake->setPosition(50 + 7 * f, 50 + 11 * f);
+                a.render(*root);
+                b.render(*root);
+                ASSERT_TRUE(samePixels(a.image(), b.image())) << "frame " << f << " at " << level;
+            }
+            EXPECT_EQ(a.stats().backdropDepth, k.depth) << "at " << level;
+        }
+    }
+}
+
 // Small changes scattered under a deep stack of full-screen art: on a phone-sized target
 // they are drawn as rectangles; on a small one, where each rectangle's set-up under every
 // veil costs more than the whole frame's pixels, in one pass. The pixels are the same.
