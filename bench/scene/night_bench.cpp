@@ -2,7 +2,9 @@
 // package's scene and music) as the window runs it: each frame one tick of the scene and
 // one draw of what changed. The idle night (music playing, nothing pressed), then the same
 // with the fire, the footprints and the river switched on by presses, lit and dimmed to 25 %.
-//   night_bench [FRAMES] [PACKAGE_DIR]
+// With --cold the caches are run through before each frame, as the other work of a machine
+// does while the window sleeps between frames (the scene's memory is then read afresh).
+//   night_bench [--cold] [FRAMES] [PACKAGE_DIR]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -25,6 +27,16 @@ using Clock = std::chrono::steady_clock;
 double ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
 using bench::pressOn;
+
+bool g_cold = false;
+
+// Writes through more memory than the last-level cache holds.
+void chill() {
+    static std::vector<unsigned char> junk(64u << 20);
+    static unsigned char k = 0;
+    ++k;
+    for (size_t i = 0; i < junk.size(); i += 64) junk[i] = k;
+}
 
 struct Figures {
     double tick50, tick95, draw50, draw95, all50, all95, damaged, mib;
@@ -69,6 +81,7 @@ Figures run(const std::string& package, int w, int h, bool loops, int frames, do
         double px = 0;
         long peak = 0;
         for (int i = 0; i < frames; ++i) {
+            if (g_cold) chill();
             const auto t0 = Clock::now();
             host.tick();
             const auto t1 = Clock::now();
@@ -95,6 +108,11 @@ Figures run(const std::string& package, int w, int h, bool loops, int frames, do
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--cold") {
+        g_cold = true;
+        --argc;
+        ++argv;
+    }
     const int frames = argc > 1 ? std::max(30, std::atoi(argv[1])) : 600;
     const std::string package = argc > 2 ? argv[2] : LULLORA_BENCH_PACKAGE;
     std::printf("%-22s %11s %15s %15s %15s %8s %8s %s\n", "night", "size", "tick p50/p95", "draw p50/p95", "frame p50/p95",

@@ -75,10 +75,14 @@ struct Compositor::Impl {
         }
         planPaint(comp, damage, whole, plan);
         // Planned once: the whole target's plan is made only when it costs less, merging and
-        // planning the damage counted in (the frames drawn whole after it pay neither).
+        // planning the damage counted in (the frames drawn whole after it pay neither), and
+        // showing what is drawn.
         if (!full && !skipped) {
             wholeFrom = 0;
-            if (opt.chooseByCost && damage.size() > 1 && plan.cost + mergeCost(changes) > wholeCost(comp, whole)) {
+            long area = 0;
+            for (const auto& r : damage) area += r.area();
+            if (opt.chooseByCost && damage.size() > 1 &&
+                plan.cost + mergeCost(changes) + presentCost(area) > wholeCost(comp, whole) + presentCost(whole.area())) {
                 planPaint(comp, {whole}, whole, wholePlan);
                 damage = {whole};
                 chosen = &wholePlan;

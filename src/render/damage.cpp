@@ -188,10 +188,14 @@ void pushChange(const DrawItem& before, const DrawItem& after, std::vector<Pixel
 // and planning take about 0.55 us per rectangle before merging, where a plan's unit paints
 // in about 0.5 ns.
 constexpr double kMergeCostPerRect = 1100;
+// A shown pixel is copied about as an opaque cover is, twice (into the window's buffer and by
+// the display server to the screen).
+constexpr double kPresentCostPerPixel = 0.3;
 
 }  // namespace
 
 double mergeCost(size_t rects) { return kMergeCostPerRect * static_cast<double>(rects); }
+double presentCost(long pixels) { return kPresentCostPerPixel * static_cast<double>(pixels); }
 
 std::vector<PixelRect> diffItems(const std::vector<DrawItem>& before, const std::vector<DrawItem>& after) {
     std::vector<PixelRect> out;

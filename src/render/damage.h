@@ -20,5 +20,8 @@ DamageList mergeDamage(std::vector<PixelRect> rects, const PixelRect& target);
 // What merging `rects` damaged rectangles and planning the paint of the result cost, in the
 // paint plan's units (about a composited pixel each): a frame drawn whole pays neither.
 double mergeCost(size_t rects);
+// What showing `pixels` of a frame costs (the window copies what was damaged to the screen),
+// in the same units.
+double presentCost(long pixels);
 
 }  // namespace render
