@@ -30,45 +30,42 @@ HeldLoop::Shared HeldLoop::hold(std::vector<std::int16_t> in, int channels) {
     s->frameCount = static_cast<std::int64_t>(in.size()) / ch;
     for (std::int16_t v : in) s->peak = std::max(s->peak, std::abs(int(v)));
     const std::int64_t blocks = (s->frameCount + kBlockFrames - 1) / kBlockFrames;
-    s->at.reserve(static_cast<size_t>(blocks));
-    s->first.reserve(static_cast<size_t>(blocks * ch));
-    s->width.reserve(static_cast<size_t>(blocks * ch));
-    s->bits.reserve(in.size() * 17 / 8 + static_cast<size_t>(blocks) + 8);  // 17 bits at most a difference
-    // Bits are appended low first: `acc` holds those not yet written out.
-    std::uint64_t acc = 0;
-    int held = 0;
-    std::size_t total = 0;  // bits written
+    auto difference = [&](std::int64_t f, int c) { return zigzag(in[f * ch + c] - in[(f - 1) * ch + c]); };
+    // First each block's widths and where its bits start, so that they take one allocation
+    // of their size (the samples as decoded are held meanwhile).
+    s->at.resize(static_cast<size_t>(blocks));
+    s->first.resize(static_cast<size_t>(blocks * ch));
+    s->width.resize(static_cast<size_t>(blocks * ch));
+    std::size_t bytes = 0;
     for (std::int64_t b = 0; b < blocks; ++b) {
         const std::int64_t f0 = b * kBlockFrames, n = std::min<std::int64_t>(kBlockFrames, s->frameCount - f0);
-        s->at.push_back(static_cast<std::uint32_t>(total / 8));
+        s->at[static_cast<size_t>(b)] = static_cast<std::uint32_t>(bytes);
+        std::size_t bits = 0;
         for (int c = 0; c < ch; ++c) {
-            const std::int16_t* x = in.data() + f0 * ch + c;
             std::uint32_t most = 0;
-            for (std::int64_t i = 1; i < n; ++i) most |= zigzag(x[i * ch] - x[(i - 1) * ch]);
-            const int w = widthOf(most);
-            s->first.push_back(x[0]);
-            s->width.push_back(static_cast<std::uint8_t>(w));
-            for (std::int64_t i = 1; i < n && w > 0; ++i) {
-                acc |= static_cast<std::uint64_t>(zigzag(x[i * ch] - x[(i - 1) * ch])) << held;
-                held += w;
-                total += static_cast<std::size_t>(w);
-                while (held >= 8) {
-                    s->bits.push_back(static_cast<std::uint8_t>(acc));
-                    acc >>= 8;
-                    held -= 8;
-                }
+            for (std::int64_t i = 1; i < n; ++i) most |= difference(f0 + i, c);
+            const size_t k = static_cast<size_t>(b * ch + c);
+            s->first[k] = in[static_cast<size_t>(f0 * ch + c)];
+            s->width[k] = static_cast<std::uint8_t>(widthOf(most));
+            bits += static_cast<std::size_t>(s->width[k]) * static_cast<std::size_t>(n - 1);
+        }
+        bytes += (bits + 7) / 8;  // each block starts on a byte
+    }
+    s->bits.assign(bytes + 8, 0);  // 8 spare bytes for whole-word reads
+    for (std::int64_t b = 0; b < blocks; ++b) {
+        const std::int64_t f0 = b * kBlockFrames, n = std::min<std::int64_t>(kBlockFrames, s->frameCount - f0);
+        std::uint8_t* out = s->bits.data() + s->at[static_cast<size_t>(b)];
+        std::size_t bit = 0;
+        for (int c = 0; c < ch; ++c) {
+            const int w = s->width[static_cast<size_t>(b * ch + c)];
+            for (std::int64_t i = 1; i < n && w > 0; ++i, bit += static_cast<std::size_t>(w)) {
+                std::uint64_t word;
+                std::memcpy(&word, out + bit / 8, sizeof word);
+                word |= static_cast<std::uint64_t>(difference(f0 + i, c)) << (bit % 8);
+                std::memcpy(out + bit / 8, &word, sizeof word);
             }
         }
-        // Each block starts on a byte.
-        if (held > 0) {
-            s->bits.push_back(static_cast<std::uint8_t>(acc));
-            total += static_cast<std::size_t>(8 - held);
-            acc = 0;
-            held = 0;
-        }
     }
-    s->bits.resize(s->bits.size() + 8, 0);
-    s->bits.shrink_to_fit();
     return s;
 }
 
