@@ -44,8 +44,8 @@ struct Builder {
     const DrawList* prev = nullptr;  // the last frame's list, built for the same view
     size_t cursor = 0;               // where in prev.nodes the walk is expected to be
     size_t itemCursor = 0;           // and in prev.items
-    std::unordered_map<const scene::Element*, int> prevIndex;  // made on the first miss
     std::vector<int> open;           // nodes being walked, outermost first
+    std::vector<int> prevEnd;        // for each: where its last-frame span ends in prev.nodes
     bool shifted = true;             // quarter-pixel copies and turned steps (see buildDrawList)
 
     // A resampled placement of art becomes a copy of a ready raster once it holds still.
@@ -91,19 +91,19 @@ struct Builder {
         return true;
     }
 
-    int prevNode(const scene::Element& e) {
-        if (cursor < prev->nodes.size() && prev->nodes[cursor].element == &e) return static_cast<int>(cursor);
-        if (prevIndex.empty())
-            for (size_t i = 0; i < prev->nodes.size(); ++i) prevIndex.emplace(prev->nodes[i].element, static_cast<int>(i));
-        auto f = prevIndex.find(&e);
-        return f == prevIndex.end() ? -1 : f->second;
+    // The last frame's node of `e`: where the walk is, or a later sibling there (earlier
+    // siblings dropped out); -1 when it is not among them (new, or moved elsewhere).
+    int prevNode(const scene::Element& e) const {
+        const size_t end = std::min(prevEnd.empty() ? prev->nodes.size() : size_t(prevEnd.back()), prev->nodes.size());
+        for (size_t j = cursor; j < end; j = size_t(prev->nodes[j].nodeEnd))
+            if (prev->nodes[j].element == &e) return static_cast<int>(j);
+        return -1;
     }
 
     // The last frame's items and nodes of `e` when nothing in its subtree or above it that
     // reaches it has changed: copied as they were, the rasters they use kept fresh.
-    bool reuse(const scene::Element& e, const scene::Matrix& m, double parentAlpha, bool clipped, const PixelRect& clip) {
-        const int k = prevNode(e);
-        if (k < 0) return false;
+    bool reuse(int k, const scene::Element& e, const scene::Matrix& m, double parentAlpha, bool clipped,
+               const PixelRect& clip) {
         const NodeSpan& n = prev->nodes[static_cast<size_t>(k)];
         cursor = static_cast<size_t>(k) + 1;
         itemCursor = static_cast<size_t>(n.begin);
@@ -138,10 +138,10 @@ struct Builder {
 
     void item(const scene::Element& e, Slot slot, const scene::Matrix& m, double alpha, bool clipped,
               const PixelRect& clip) {
+        const DrawItem* p = prevItem(e, slot);
+        if (p && repeat(*p, e, m, alpha, clipped, clip)) return;  // its matrix passed below
         const double ppu = std::max(std::hypot(m.a, m.b), std::hypot(m.c, m.d));
         if (!(ppu > 1e-6) || !std::isfinite(ppu) || std::fabs(m.determinant()) < 1e-12) return;
-        const DrawItem* p = prevItem(e, slot);
-        if (p && repeat(*p, e, m, alpha, clipped, clip)) return;
         const PixelRect visible = clipped ? target.intersected(clip) : target;
         RasterPtr r;
         if (slot == Slot::Art) {
@@ -243,9 +243,9 @@ struct Builder {
             clipped = true;
             if (clip.empty() || !clip.intersects(target)) return;
         }
-        int node = -1;
+        int node = -1, was = -1;  // its node in out and in prev
         if (!e.children().empty()) {
-            if (prev && reuse(e, m, parentAlpha, clipped, clip)) return;
+            if (prev && (was = prevNode(e)) >= 0 && reuse(was, e, m, parentAlpha, clipped, clip)) return;
             node = static_cast<int>(out.nodes.size());
             NodeSpan n;
             n.element = &e;
@@ -258,16 +258,29 @@ struct Builder {
             n.ownMask = mk != nullptr;
             out.nodes.push_back(n);
             open.push_back(node);
+            if (prev) prevEnd.push_back(was >= 0 ? prev->nodes[size_t(was)].nodeEnd : static_cast<int>(cursor));
         }
         if (e.art() && !e.art()->bounds.empty()) item(e, Slot::Art, m, alpha, clipped, clip);
         if (auto* t = e.asText(); t && !t->text().empty())
             item(e, Slot::Text, m, alpha, clipped, clip);
-        for (const auto& c : e.children())
-            if (c->visible() && !c->isMask()) walk(*c, m * c->localMatrix(), alpha, clipped, clip);
+        // The children are scattered in memory: the next one is fetched while one is walked.
+        const auto& kids = e.children();
+        for (size_t i = 0; i < kids.size(); ++i) {
+            if (i + 1 < kids.size()) __builtin_prefetch(&kids[i + 1]->transform());
+            const scene::Element& c = *kids[i];
+            if (c.visible() && !c.isMask()) walk(c, m * c.localMatrix(), alpha, clipped, clip);
+        }
         if (node >= 0) {
             out.nodes[node].end = static_cast<int>(out.items.size());
             out.nodes[node].nodeEnd = static_cast<int>(out.nodes.size());
             open.pop_back();
+            if (prev) {
+                prevEnd.pop_back();
+                if (was >= 0) {  // its next sibling follows its last-frame span
+                    cursor = static_cast<size_t>(prev->nodes[size_t(was)].nodeEnd);
+                    itemCursor = static_cast<size_t>(prev->nodes[size_t(was)].end);
+                }
+            }
         }
     }
 };
