@@ -159,23 +159,62 @@ struct Builder {
                 need = outerPixels({local.x * k, local.y * k, local.w * k, local.h * k});
                 need = {need.x - 2, need.y - 2, need.w + 4, need.h + 4};
             }
-            r = cache.art(e.art(), bucket, view.scale, need.empty() ? nullptr : &need);
             // A turned similarity (rotation and one scale) uses a raster turned to the nearest
             // step, so it composites as a scaled or plain copy instead of a resampled turn.
             const bool similar = std::fabs(m.a - m.d) < 1e-9 * ppu && std::fabs(m.b + m.c) < 1e-9 * ppu;
-            const int turns = similar && shifted ? RasterCache::turnsFor(*r, k / r->scale) : 0;
+            const bool turnable = similar && shifted;
+            // Moving art keeps its raster from the last frame while the choice is the same.
+            bool again = p && p->drawn && p->heldAt == cache.letGo() && p->art == e.art().get() &&
+                         p->bucket == bucket && p->turnable == turnable && need.empty();
+            int turns = 0, turn = 0;
+            if (again) {
+                turns = p->turns;
+            } else {
+                r = cache.art(e.art(), bucket, view.scale, need.empty() ? nullptr : &need);
+                turns = turnable ? RasterCache::turnsFor(*r, k / r->scale) : 0;
+            }
             if (turns > 0) {
                 const double deg = std::atan2(m.b, m.a) * 180 / M_PI;
-                int turn = scene::saturateInt(std::round(deg / 360 * turns)) % turns;
+                turn = scene::saturateInt(std::round(deg / 360 * turns)) % turns;
                 if (turn < 0) turn += turns;
-                RasterPtr t = turn != 0 ? cache.turned(e.art(), bucket, view.scale, turn, turns) : nullptr;
-                if (t) {
+            }
+            if (again && turn != p->turn) {
+                again = false;
+                r = cache.art(e.art(), bucket, view.scale);
+            }
+            bool turned = false;
+            if (again) {
+                r = p->drawn;
+                cache.touch(*r);
+                turned = turn != 0;
+            } else if (turn != 0) {
+                if (RasterPtr t = cache.turned(e.art(), bucket, view.scale, turn, turns)) {
                     r = std::move(t);
-                    const double f = ppu / r->scale;
-                    const scene::Matrix im{f, 0, 0, f, m.tx + f * r->originX, m.ty + f * r->originY};
-                    return place(e, slot, m, im, std::move(r), alpha, clipped, clip, visible, p);
+                    turned = true;
                 }
             }
+            const bool memo = turn == 0 || turned;  // not a turn resampled for want of room
+            const size_t at = out.items.size();
+            if (turned) {
+                const double f = ppu / r->scale;
+                const scene::Matrix im{f, 0, 0, f, m.tx + f * r->originX, m.ty + f * r->originY};
+                place(e, slot, m, im, r, alpha, clipped, clip, visible, p);
+            } else {
+                const double s = r->scale;
+                const scene::Matrix im = m * scene::Matrix{1 / s, 0, 0, 1 / s, r->originX / s, r->originY / s};
+                place(e, slot, m, im, r, alpha, clipped, clip, visible, p);
+            }
+            if (memo && need.empty() && out.items.size() > at) {
+                DrawItem& it = out.items.back();
+                it.drawn = std::move(r);
+                it.art = e.art().get();
+                it.heldAt = cache.letGo();
+                it.bucket = bucket;
+                it.turns = turns;
+                it.turn = turn;
+                it.turnable = turnable;
+            }
+            return;
         } else {
             const auto& t = *e.asText();
             r = cache.text(t.text(), t.style(), RasterCache::bucketFor(ppu, view.scale, t.style().box), view.scale);

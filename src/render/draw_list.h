@@ -36,6 +36,14 @@ struct DrawItem {
     PixelRect clip;             // target pixels; only with `clipped`
     PixelRect bounds;           // target pixels the item may touch (after clip)
     std::uint64_t revision = 0; // the element's revision when the item was made
+    // Art: the raster it was drawn from (upright or a turned step, before a placed copy) and
+    // what chose it, used again for the same choice while the cache has let go of nothing
+    // since `heldAt` (see RasterCache::letGo).
+    RasterPtr drawn;
+    const scene::Art* art = nullptr;
+    std::uint64_t heldAt = 0;
+    int bucket = 0, turns = 0, turn = 0;
+    bool turnable = false;      // a similarity with turned steps allowed
 
     // Same pixels on screen (the element may differ).
     bool sameLook(const DrawItem& o) const {

@@ -60,6 +60,7 @@ void RasterCache::keep(const RasterPtr& r, Kind k) {
     kindBytes_[k] += rasterBytes(r);
 }
 void RasterCache::forget(const RasterPtr& r, Kind k) {
+    ++letGo_;
     bytes_ -= rasterBytes(r);
     kindBytes_[k] -= rasterBytes(r);
 }
@@ -413,6 +414,7 @@ void RasterCache::setDim(double factor) {
 }
 
 void RasterCache::clear() {
+    ++letGo_;
     bytes_ = 0;
     for (long& b : kindBytes_) b = 0;
     arts_.clear();

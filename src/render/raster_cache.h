@@ -78,6 +78,8 @@ public:
     long placedCopies() const { return placedMade_; }  // resampled placements kept as copies
     size_t size() const { return arts_.size() + turned_.size() + texts_.size() + placed_.size() + held_.size(); }
     long bytes() const { return bytes_; }      // pixels held
+    // Moves whenever a raster is let go: while it stands still, every raster got earlier is held.
+    std::uint64_t letGo() const { return letGo_; }
     // Bytes of pixels held by kind: upright art, turned copies, texts, placed copies, rasters
     // held for others (loops' frames).
     enum Kind { kArt, kTurned, kText, kPlaced, kHeld, kKinds };
@@ -132,6 +134,7 @@ private:
     long turnedMade_ = 0;
     long placedMade_ = 0;
     long bytes_ = 0;
+    std::uint64_t letGo_ = 0;
     long kindBytes_[kKinds] = {};
     long budget_ = kDefaultBudget;
     double dim_ = 1;
