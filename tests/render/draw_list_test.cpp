@@ -395,6 +395,8 @@ TEST_F(DrawListTest, CopiedSubtreesMatchAFreshWalk) {
     inner->addChild(sprite("leaf", boxArt("leaf", 8, 8, "#ffffff"), 3, 3));
     scene::Element* win = root->addChild(sprite("win", boxArt("win", 25, 30, "#000000"), 25, 330));
     b->childAt(1)->setMask(win);  // the mask lives outside b
+    scene::Element* spin = root->addChild(sprite("spin", rt::discArt("spin", 12, "#ffffff", "#a0b0ff"), 200, 600));
+    spin->setRotation(30);  // from a turned step
     const render::StageView view = render::StageView::fit(480, 854);
     auto same = [](const render::DrawList& x, const render::DrawList& y) {
         if (x.items.size() != y.items.size()) return false;
@@ -418,6 +420,16 @@ TEST_F(DrawListTest, CopiedSubtreesMatchAFreshWalk) {
         {"new art", [&] { b->childAt(0)->setArt(boxArt("other", 30, 10, "#00ccff")); }},
         {"a group moves", [&] { b->setX(12.5); }},
         {"the mask moves back", [&] { win->setX(25); }},
+        {"turned art moves", [&] { spin->setPosition(210.5, 590); }},
+        {"turned art turns a step on", [&] { spin->setRotation(75); }},
+        {"turned art turns upright", [&] { spin->setRotation(0); }},
+        {"turned art turns again", [&] { spin->setRotation(-40); }},
+        {"a group before others hides", [&] { a->setVisible(false); }},
+        {"a new group comes between", [&] {
+             scene::Element* g = group("c", 2);
+             root->setChildIndex(g, 1);
+         }},
+        {"the hidden group shows again", [&] { a->setVisible(true); }},
     };
     std::uint64_t frame = 1;
     cache.beginFrame(frame);
@@ -433,3 +445,39 @@ TEST_F(DrawListTest, CopiedSubtreesMatchAFreshWalk) {
 }
 
 }  // namespace
+
+// Moving art keeps the raster its last item was drawn from only while the cache holds it:
+// once let go (for room, or the cache cleared), the next frame takes the cache's own again.
+TEST_F(DrawListTest, MovingArtTakesTheCachesRasterOnceItLetGo) {
+    scene::Element* spin = root->addChild(sprite("spin", rt::discArt("spin", 12, "#ffffff", "#a0b0ff"), 200, 600));
+    scene::Element* up = root->addChild(sprite("up", rt::discArt("up", 12, "#ffffff", "#a0b0ff"), 100, 600));
+    spin->setRotation(30);
+    const render::StageView view = render::StageView::fit(480, 854);
+    struct Case {
+        const char* name;
+        std::function<void()> letGo;
+    } cases[] = {
+        {"nothing let go", [] {}},
+        {"the cache cleared", [&] { cache.clear(); }},
+        {"room made", [&] {
+             cache.setBudget(1);
+             cache.beginFrame(1000);  // nothing used in it yet: all of it goes
+             cache.setBudget(render::RasterCache::kDefaultBudget);
+         }},
+    };
+    std::uint64_t frame = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cache.beginFrame(++frame);
+        const render::DrawList last = render::buildDrawList(*root, view, cache);
+        c.letGo();
+        cache.beginFrame(++frame);
+        spin->setX(spin->x() + 7);
+        up->setX(up->x() + 7);
+        const render::DrawList moved = render::buildDrawList(*root, view, cache, &last);
+        const render::DrawList fresh = render::buildDrawList(*root, view, cache);
+        ASSERT_EQ(moved.items.size(), 2u);
+        ASSERT_EQ(fresh.items.size(), 2u);
+        for (size_t i = 0; i < 2; ++i) EXPECT_EQ(moved.items[i].image, fresh.items[i].image) << i;
+    }
+}
