@@ -302,10 +302,18 @@ struct Builder {
         if (e.art() && !e.art()->bounds.empty()) item(e, Slot::Art, m, alpha, clipped, clip);
         if (auto* t = e.asText(); t && !t->text().empty())
             item(e, Slot::Text, m, alpha, clipped, clip);
-        // The children are scattered in memory: the next one is fetched while one is walked.
+        // The children are scattered in memory (and out of the cache between frames): the
+        // next one is fetched while one is walked.
         const auto& kids = e.children();
+        auto fetch = [&](size_t i) {
+            if (i >= kids.size()) return;
+            const char* at = reinterpret_cast<const char*>(kids[i].get());
+            for (size_t o = 0; o < sizeof(scene::Element); o += 64) __builtin_prefetch(at + o);
+        };
+        constexpr size_t kAhead = 4;
+        for (size_t i = 0; i < kAhead; ++i) fetch(i);
         for (size_t i = 0; i < kids.size(); ++i) {
-            if (i + 1 < kids.size()) __builtin_prefetch(&kids[i + 1]->transform());
+            fetch(i + kAhead);
             const scene::Element& c = *kids[i];
             if (c.visible() && !c.isMask()) walk(c, m * c.localMatrix(), alpha, clipped, clip);
         }
