@@ -77,7 +77,9 @@ RasterPtr LayerCache::loopFrame(const DrawList& list, const NodeSpan& n, std::ui
     Loop& l = loops_[n.element];
     // Judged now and then, on a frame that resamples: one that held still draws settled copies.
     if (frame >= l.judgeAt && resampled) {
-        l.worth = cost - itemCost({.blit = true}, rect.area()) >= kLoopWorth * bytes;
+        DrawItem flat;
+        flat.blit = true;
+        l.worth = cost - itemCost(flat, rect.area()) >= kLoopWorth * bytes;
         l.judgeAt = frame + static_cast<std::uint64_t>(4 * frames);
     }
     if (!l.worth) {

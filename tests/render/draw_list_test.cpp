@@ -273,10 +273,14 @@ TEST_F(DrawListTest, TextsTurnedAndPlacedCopiesNotShownForAWhileAreLetGo) {
             list = render::buildDrawList(*root, render::StageView::fit(480, 854), cache, &list);
             if (!titleRaster) titleRaster = list.items.at(0).image.get();
             EXPECT_EQ(list.items.at(0).image.get(), titleRaster);
-            if (frame == 1) noticeRaster = list.items.back().image;
-            if (frame == 1) EXPECT_EQ(render::rasterId(*list.items.back().image), "art:notice@1.00");
+            if (frame == 1) {
+                noticeRaster = list.items.back().image;
+                EXPECT_EQ(render::rasterId(*list.items.back().image), "art:notice@1.00");
+            }
         }
-        if (second == 58) EXPECT_FALSE(noticeRaster.expired());  // under a minute unseen
+        if (second == 58) {
+            EXPECT_FALSE(noticeRaster.expired());  // under a minute unseen
+        }
     }
     EXPECT_TRUE(noticeRaster.expired());
     // About ten seconds of readouts, angles and places, the title and the upright flakes.
