@@ -14,12 +14,11 @@
 #include "quorvel/container/content/mainContent.h"
 #include "quorvel/control/stageContentControl.h"
 #include "render/compositor.h"
-#include "bench_press.h"
+#include "bench_night.h"
 #include "render/draw_list.h"
 
 namespace {
 
-using bench::pressOn;
 
 // The first parts of an element's path below the scene's root: what it belongs to.
 std::string partOf(const scene::Element& e, const scene::Element& root, int depth) {
@@ -46,22 +45,14 @@ int main(int argc, char** argv) {
     }
     platform::MemoryStoreProvider stores;
     platform::headless::Host host({package, w, h, 1, &stores});
-    SolutionMain::FsetSettings("rerede");
-    SolutionMain::FsolutionMain({"Linux", w, h, "en"}, host.stage());
-    host.runTicks(2);
-    auto& content = *SolutionMain::stageContentObj->mainContentObj->content;
+    scene::Clip& content = bench::startNight(host, w, h);
     render::Compositor& c = host.compositor();
     auto run = [&](int n) {
         for (int i = 0; i < n; ++i) host.tick(), c.render(host.stage().root());
     };
     run(90);
-    for (const char* p : {"ground_mc/fire_mc", "ground_mc/footPrint_mc", "ground_mc/river_mc/river_btn"}) {
-        if (scene::Element* e = content.find(p); !e || !pressOn(host, *e)) std::fprintf(stderr, "cannot press %s\n", p);
-        run(45);
-    }
-    if (stars)
-        if (scene::Element* e = content.find("snow_star_con_btn"); !e || !pressOn(host, *e))
-            std::fprintf(stderr, "cannot press snow_star_con_btn\n");
+    bench::pressEach(host, content, bench::kLoopControls, [&] { run(45); });
+    if (stars) bench::pressEach(host, content, bench::kStarSkyControl, [] {});
     run(900);
     const scene::Element& root = host.stage().root();
     std::map<std::string, double> px, count;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "SolutionMain.h"
-#include "bench_press.h"
+#include "bench_night.h"
 #include "platform/headless/host.h"
 #include "platform/store.h"
 #include "quorvel/container/content/mainContent.h"
@@ -31,10 +31,7 @@ long residentMiB() {
 void run(const std::string& package, int w, int h, int frames, bool loops, bool stars) {
     platform::MemoryStoreProvider stores;
     platform::headless::Host host({package, w, h, 1, &stores});
-    SolutionMain::FsetSettings("rerede");
-    SolutionMain::FsolutionMain({"Linux", w, h, "en"}, host.stage());
-    host.runTicks(2);
-    auto& content = *SolutionMain::stageContentObj->mainContentObj->content;
+    scene::Clip& content = bench::startNight(host, w, h);
     render::Compositor& c = host.compositor();
     render::CompositorOptions o = c.options();
     o.loops = loops;
@@ -43,13 +40,8 @@ void run(const std::string& package, int w, int h, int frames, bool loops, bool 
         for (int i = 0; i < n; ++i) host.tick(), c.render(host.stage().root());
     };
     ticks(90);
-    for (const char* p : {"ground_mc/fire_mc", "ground_mc/footPrint_mc", "ground_mc/river_mc/river_btn"}) {
-        if (scene::Element* e = content.find(p); !e || !bench::pressOn(host, *e)) std::fprintf(stderr, "cannot press %s\n", p);
-        ticks(45);
-    }
-    if (stars)
-        if (scene::Element* e = content.find("snow_star_con_btn"); !e || !bench::pressOn(host, *e))
-            std::fprintf(stderr, "cannot press snow_star_con_btn\n");
+    bench::pressEach(host, content, bench::kLoopControls, [&] { ticks(45); });
+    if (stars) bench::pressEach(host, content, bench::kStarSkyControl, [] {});
     ticks(1200);  // past the first times round
     std::vector<double> draw;
     double px = 0, shown = 0;

@@ -18,7 +18,7 @@
 #include "quorvel/container/content/mainContent.h"
 #include "quorvel/control/stageContentControl.h"
 #include "render/compositor.h"
-#include "bench_press.h"
+#include "bench_night.h"
 #include "scene/clip.h"
 
 namespace {
@@ -26,7 +26,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 double ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
-using bench::pressOn;
 
 bool g_cold = false;
 
@@ -54,18 +53,13 @@ Figures run(const std::string& package, int w, int h, bool loops, int frames, do
     Figures f{};
     {
         platform::headless::Host host({package, w, h, 1, &stores});
-        SolutionMain::FsetSettings("rerede");
-        SolutionMain::FsolutionMain({"Linux", w, h, "en"}, host.stage());
-        host.runTicks(2);
-        auto& content = *SolutionMain::stageContentObj->mainContentObj->content;
+        scene::Clip& content = bench::startNight(host, w, h);
         render::Compositor& c = host.compositor();
         for (int i = 0; i < 90; ++i) host.tick(), c.render(host.stage().root());
         if (loops)
-            for (const char* p : {"ground_mc/fire_mc", "ground_mc/footPrint_mc", "ground_mc/river_mc/river_btn"}) {
-                scene::Element* e = content.find(p);
-                if (!e || !pressOn(host, *e)) std::fprintf(stderr, "cannot press %s\n", p);
+            bench::pressEach(host, content, bench::kLoopControls, [&] {
                 for (int i = 0; i < 45; ++i) host.tick(), c.render(host.stage().root());
-            }
+            });
         // Past the notices and the first rasters, with the snow at its full density.
         for (int i = 0; i < 1500; ++i) host.tick(), c.render(host.stage().root());
         if (brightness != 1) {

@@ -18,11 +18,10 @@
 #include "quorvel/container/content/mainContent.h"
 #include "quorvel/control/stageContentControl.h"
 #include "render/compositor.h"
-#include "bench_press.h"
+#include "bench_night.h"
 
 namespace {
 
-using bench::pressOn;
 
 struct Difference {
     int largest = 0;
@@ -105,13 +104,12 @@ int main(int argc, char** argv) {
             if (loops) exact.render(host.stage().root());
             ++done;
         };
-        auto press = [&](const char* p) {
-            if (scene::Element* e = content.find(p); !e || !pressOn(host, *e)) std::fprintf(stderr, "cannot press %s\n", p);
+        auto settle = [&] {
             for (int i = 0; i < 30; ++i) step();
         };
         for (int i = 0; i < 90; ++i) step();
-        for (const char* p : {"ground_mc/fire_mc", "ground_mc/footPrint_mc", "ground_mc/river_mc/river_btn"}) press(p);
-        if (!snow) press("snow_star_con_btn");
+        bench::pressEach(host, content, bench::kLoopControls, settle);
+        if (!snow) bench::pressEach(host, content, bench::kStarSkyControl, settle);
         for (int at : {300, 1800}) {
             while (done < at) step();
             if (!loops) exact.renderFull(host.stage().root());
