@@ -22,16 +22,22 @@ bool sameSigs(const std::vector<DrawItem>& items, int begin, int end, const auto
     return true;
 }
 
+// `count` items painted into one raster over `rect` (target pixels).
+std::shared_ptr<Raster> flattened(const DrawItem* items, size_t count, const PixelRect& rect, const char* id) {
+    auto img = std::make_shared<Raster>(rect.w, rect.h);
+    img->originX = rect.x;
+    img->originY = rect.y;
+    img->id = id;
+    paintLayer(*img, items, count);
+    return img;
+}
+
 }  // namespace
 
 void LayerCache::flatten(State& s, const DrawList& list, const NodeSpan& n) {
     PixelRect rect;
     for (int i = n.begin; i < n.end; ++i) rect = rect.united(list.items[static_cast<size_t>(i)].bounds);
-    auto img = std::make_shared<Raster>(rect.w, rect.h);
-    img->originX = rect.x;
-    img->originY = rect.y;
-    img->id = "layer";
-    paintLayer(*img, list.items.data() + n.begin, static_cast<size_t>(n.end - n.begin));
+    auto img = flattened(list.items.data() + n.begin, static_cast<size_t>(n.end - n.begin), rect, "layer");
     s.sigs.clear();
     for (int i = n.begin; i < n.end; ++i) {
         const DrawItem& it = list.items[static_cast<size_t>(i)];
@@ -111,12 +117,7 @@ RasterPtr LayerCache::loopFrame(const DrawList& list, const NodeSpan& n, std::ui
     } else if (same) {
         // The frame came back as it looked last time round: worth flattening.
         if (f.made) ++l.misses;  // made before and let go for room
-        auto made = std::make_shared<Raster>(rect.w, rect.h);
-        made->originX = rect.x;
-        made->originY = rect.y;
-        made->id = "loop";
-        paintLayer(*made, items, count);
-        img = made;
+        img = flattened(items, count, rect, "loop");
         f.image = rasters.hold(img) ? img : nullptr;  // without room: drawn this once
         f.made = true;
         ++loopsBuilt_;
