@@ -28,7 +28,9 @@ struct Compositor::Impl {
     std::uint64_t lastRevision = 0;
     std::uint64_t frame = 0;
     CompositorStats stats;
-    PaintPlan plan, wholePlan;
+    PaintPlan plan, wholePlan, clashPlan;
+    std::vector<DrawItem> stack;  // the composited items before the backdrop, while it clashes
+    DamageList clashing;          // the damage painted from them
     size_t wholeFrom = 0;      // changes from which whole frames cost less, as last found (0: none)
     void* external = nullptr;  // the caller's pixels the target draws into, if any
 
@@ -51,7 +53,9 @@ struct Compositor::Impl {
 
         const PixelRect whole = view.target();
         const std::uint32_t night = darkenColour(opt.night, rasters.dim());
-        backdrop.apply(comp, whole, night, {opt.backdrop, opt.layerAfterFrames, 2});
+        stack.clear();
+        backdrop.apply(comp, whole, night, {opt.backdrop, opt.layerAfterFrames, 2}, stack);
+        const std::vector<PixelRect>& clashes = backdrop.clashes();
         full = full || needFull || !opt.damage;
         DamageList damage;
         const PaintPlan* chosen = &plan;
@@ -73,6 +77,19 @@ struct Compositor::Impl {
                 damage = mergeDamage(std::move(rects), whole);
             }
         }
+        // Where the backdrop clashes with what moves, the rectangles are painted from the items
+        // it stands for.
+        clashing.clear();
+        if (!clashes.empty()) {
+            DamageList plain;
+            for (const PixelRect& r : damage)
+                (std::any_of(clashes.begin(), clashes.end(), [&](const PixelRect& c) { return c.intersects(r); })
+                     ? clashing
+                     : plain)
+                    .push_back(r);
+            damage = std::move(plain);
+            planPaint(stack, clashing, whole, clashPlan);
+        }
         planPaint(comp, damage, whole, plan);
         // Planned once: the whole target's plan is made only when it costs less, merging and
         // planning the damage counted in (the frames drawn whole after it pay neither), and
@@ -81,7 +98,7 @@ struct Compositor::Impl {
             wholeFrom = 0;
             long area = 0;
             for (const auto& r : damage) area += r.area();
-            if (opt.chooseByCost && damage.size() > 1 &&
+            if (opt.chooseByCost && damage.size() > 1 && clashing.empty() &&
                 plan.cost + mergeCost(changes) + presentCost(area) > wholeCost(comp, whole) + presentCost(whole.area())) {
                 planPaint(comp, {whole}, whole, wholePlan);
                 damage = {whole};
@@ -91,10 +108,10 @@ struct Compositor::Impl {
             }
         }
 
-        if (!damage.empty()) {
-            paintPlan(*target, comp, *chosen, night);
-            ++stats.frames;
-        }
+        if (!damage.empty()) paintPlan(*target, comp, *chosen, night);
+        if (!clashing.empty()) paintPlan(*target, stack, clashPlan, night);
+        if (!damage.empty() || !clashing.empty()) ++stats.frames;
+        damage.insert(damage.end(), clashing.begin(), clashing.end());
 
         stats.items = static_cast<long>(list.items.size());
         stats.composited = static_cast<long>(comp.size());

@@ -150,6 +150,28 @@ std::vector<PixelRect> mergeTiles(const std::vector<PixelRect>& rects, const Pix
     return out;
 }
 
+// A big raster drawn as it is with little ink (a river's glints on a clear sheet) changes
+// only its inked tiles where it was and where it is.
+constexpr long kSparseFrom = 128 * 128;  // raster pixels
+constexpr size_t kSparseRects = 64;
+void pushLook(const DrawItem& it, std::vector<PixelRect>& out) {
+    const Raster* r = it.image.get();
+    if (!it.blit || !r || long(r->width) * r->height < kSparseFrom || r->opaque) {
+        out.push_back(it.bounds);
+        return;
+    }
+    const std::vector<PixelRect>& ink = r->ink();
+    long inked = 0;
+    for (const PixelRect& k : ink) inked += k.area();
+    if (ink.size() > kSparseRects || inked * 2 > long(r->width) * r->height) {
+        out.push_back(it.bounds);
+        return;
+    }
+    const int tx = static_cast<int>(it.imageMatrix.tx), ty = static_cast<int>(it.imageMatrix.ty);
+    for (const PixelRect& k : ink)
+        if (const PixelRect p = PixelRect{k.x + tx, k.y + ty, k.w, k.h}.intersected(it.bounds); !p.empty()) out.push_back(p);
+}
+
 constexpr long kComparedPixels = 256 * 256;  // rasters up to this size are compared pixel by pixel
 
 // Old and new look of an item whose raster changed but not its size, place, alpha or clip
@@ -180,14 +202,14 @@ void pushChange(const DrawItem& before, const DrawItem& after, std::vector<Pixel
         }
         return;
     }
-    out.push_back(before.bounds);
-    out.push_back(after.bounds);
+    pushLook(before, out);
+    pushLook(after, out);
 }
 
-// Fitted on the scene bench's snowfalls (480x853 and 1080x1920, 0 to 200 flakes): merging
-// and planning take about 0.55 us per rectangle before merging, where a plan's unit paints
-// in about 0.5 ns.
-constexpr double kMergeCostPerRect = 1100;
+// Measured in the night bench (540x960 and 1080x1920, about 160 rectangles a frame): merging
+// takes about 0.15 us per rectangle before merging, planning what it leaves a little more,
+// where a plan's unit paints in about 0.5 ns.
+constexpr double kMergeCostPerRect = 400;
 // A shown pixel is copied about as an opaque cover is, twice (into the window's buffer and by
 // the display server to the screen).
 constexpr double kPresentCostPerPixel = 0.3;
@@ -218,7 +240,7 @@ std::vector<PixelRect> diffItems(const std::vector<DrawItem>& before, const std:
         const DrawItem& a = after[i];
         auto f = old.find(Key{a.element, a.slot});
         if (f == old.end()) {
-            out.push_back(a.bounds);
+            pushLook(a, out);
             continue;
         }
         const DrawItem& b = before[static_cast<size_t>(f->second)];
@@ -230,7 +252,7 @@ std::vector<PixelRect> diffItems(const std::vector<DrawItem>& before, const std:
         }
     }
     for (size_t i = 0; i < before.size(); ++i)
-        if (!matched[i]) out.push_back(before[i].bounds);
+        if (!matched[i]) pushLook(before[i], out);
     // Rank among unchanged pairs, old against new: any item whose rank moved is damaged.
     std::vector<std::pair<int, int>> byOld = pairs;
     std::sort(byOld.begin(), byOld.end());

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "render/image.h"
 
@@ -39,9 +40,15 @@ struct Raster {
     pixman_image_t* pixman() const;
     // Sets `opaque` from the pixels (after drawing them).
     void findOpaque();
+    // Raster pixels with ink (alpha above 0), as rectangles of whole kInkTile squares, found
+    // once: the pixels must not change after the first call.
+    static constexpr int kInkTile = 16;
+    const std::vector<PixelRect>& ink() const;
 
 private:
     mutable pixman_image_t* pixman_ = nullptr;
+    mutable std::vector<PixelRect> ink_;
+    mutable bool inkFound_ = false;
 };
 
 using RasterPtr = std::shared_ptr<const Raster>;

@@ -283,6 +283,73 @@ TEST(Damage, ABackdropIsMadeOnlyWhenItSparesMoreThanAnOpaqueSky) {
     }
 }
 
+// Still art above something moving joins the backdrop while their pixels do not meet (the
+// hills above a twinkling star); where the moving one comes under them later (a shooting
+// star setting behind the hills) those places are drawn from the items, and one that stays
+// there long sends the hills out of the next backdrop. The pixels are those drawn without
+// it throughout.
+TEST(Damage, StillArtAboveMovingArtJoinsTheBackdropWhileTheyDoNotMeet) {
+    scene::ElementPtr root = scene::Element::create();
+    root->addChild(rt::sprite("sky", rt::boxArt("sky", 480, 854, "#1a2660")));
+    scene::Element* twinkle = root->addChild(rt::sprite("twinkle", rt::discArt("star", 6, "#ffffff", "#8090ff"), 300, 80));
+    scene::Element* shooting = root->addChild(rt::sprite("shooting", rt::discArt("star", 5, "#fff0c0", "#ffd080"), 40, 60));
+    root->addChild(rt::sprite("hills", rt::discArt("hill", 200, "#dde6f6", "#8090c0"), 240, 854));
+    root->addChild(rt::sprite("moon", rt::discArt("moon", 30, "#fff6d0", "#c0b080"), 400, 100));
+    root->addChild(rt::sprite("planet", rt::discArt("planet", 12, "#ffe0d0", "#c08070"), 100, 300));
+    scene::Element* flake = root->addChild(rt::sprite("flake", rt::discArt("flake", 8, "#ffffff", "#a0b0ff"), 50, 50));
+    render::CompositorOptions with = rt::options(false, true), without = with;
+    with.backdrop = true;
+    without.backdrop = false;
+    render::Compositor a{with}, b{without};
+    a.setTarget(480, 854);
+    b.setTarget(480, 854);
+    long deepest = 0;
+    for (int f = 0; f < 260; ++f) {
+        twinkle->setAlpha(0.4 + 0.3 * (f % 3));
+        flake->setPosition(50 + (f * 7) % 380, 50 + (f * 11) % 700);
+        // Across the sky first, then down behind the hills, where it stays a while.
+        shooting->setPosition(f < 80 ? 40 + 4 * f : 240 + 0.25 * (f - 80), f < 80 ? 60 : std::min(60 + 8.0 * (f - 80), 720.0));
+        a.render(*root);
+        b.render(*root);
+        ASSERT_TRUE(samePixels(a.image(), b.image())) << "frame " << f;
+        if (f == 70) {
+            EXPECT_EQ(a.stats().backdropDepth, 4) << "the sky, the hills, the moon and the planet";
+        }
+        deepest = std::max(deepest, a.stats().backdropDepth);
+    }
+    EXPECT_EQ(deepest, 4);
+    EXPECT_EQ(a.stats().backdropDepth, 3) << "the hills left it";
+}
+
+// A wide clear sheet with a few glints on it (a river's) sliding by whole pixels damages its
+// inked tiles where it was and where it is, not its whole box; the pixels are those of a
+// full redraw.
+TEST(Damage, ASparseSheetMovingDamagesOnlyItsInkedTiles) {
+    auto sheet = std::make_shared<scene::Art>();
+    sheet->id = "glints";
+    sheet->bounds = {0, 0, 600, 80};
+    sheet->svg = "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 600 80'>"
+                 "<ellipse cx='60' cy='20' rx='30' ry='3' fill='#e0e8ff'/>"
+                 "<ellipse cx='300' cy='50' rx='40' ry='3' fill='#fff6d0'/>"
+                 "<ellipse cx='520' cy='30' rx='25' ry='2' fill='#e0e8ff'/></svg>";
+    scene::ElementPtr root = scene::Element::create();
+    root->addChild(rt::sprite("sky", rt::boxArt("sky", 480, 854, "#1a2660")));
+    scene::Element* river = root->addChild(rt::sprite("river", sheet, -60, 600));
+    render::Compositor partial{rt::options(false, true)}, full{rt::options(false, false)};
+    partial.setTarget(480, 854);
+    full.setTarget(480, 854);
+    for (int f = 0; f < 12; ++f) {
+        river->setX(-60 + f);
+        partial.render(*root);
+        full.render(*root);
+        ASSERT_TRUE(samePixels(partial.image(), full.image())) << "frame " << f;
+        if (f > 0) {
+            EXPECT_GT(partial.stats().damagedPixels, 0);
+            EXPECT_LT(partial.stats().damagedPixels, 480 * 80 / 4) << "frame " << f;
+        }
+    }
+}
+
 // Small changes scattered under a deep stack of full-screen art: on a phone-sized target
 // they are drawn as rectangles; on a small one, where each rectangle's set-up under every
 // veil costs more than the whole frame's pixels, in one pass. The pixels are the same.
