@@ -23,6 +23,15 @@ constexpr double kMaxRasterSide = 4096;
 constexpr int kMaxTurnedSide = 128;  // bigger art turns by resampling each frame
 }
 
+RasterCache::RasterCache() {
+#if defined(__GLIBC__)
+    // Big rasters (art, layers, loops' frames) made and let go over a night would leave holes
+    // in the heap that smaller ones fill only in part: from mappings of their own they go
+    // back to the system whole (about 10 MiB less at 1080x1920).
+    mallopt(M_MMAP_THRESHOLD, kOwnMappingFrom);
+#endif
+}
+
 int RasterCache::bucketFor(double pixelsPerUnit, double stageScale, const scene::Rect& extent) {
     int n = scene::saturateInt(std::ceil(4 * std::log2(pixelsPerUnit / stageScale) - 1e-6));
     n = std::clamp(n, -40, 40);

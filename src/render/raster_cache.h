@@ -23,6 +23,7 @@ namespace render {
 
 class RasterCache {
 public:
+    RasterCache();
     // Bucket for `pixelsPerUnit` and its raster scale; `extent` (local units) caps the size.
     static int bucketFor(double pixelsPerUnit, double stageScale, const scene::Rect& extent);
     static double bucketScale(int bucket, double stageScale);
@@ -35,6 +36,7 @@ public:
     static constexpr std::uint64_t kStaleShiftedFrames = 32;  // copies of moving art
     static constexpr std::uint64_t kStaleArtFrames = 1800;    // upright art
     static constexpr std::uint64_t kTrimFrames = 960;  // frames between giving free heap back
+    static constexpr int kOwnMappingFrom = 128 << 10;  // bytes: blocks this big are mapped on their own
 
     // The art's raster at `bucket`. With `need` (pixels on that scale's grid that may show),
     // big art is kept only around what shows, grown when a later need reaches beyond it:
