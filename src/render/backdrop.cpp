@@ -46,6 +46,7 @@ constexpr long kFirstShy = 30 * 30, kLongestShy = 30 * 60 * 30;    // frames bet
 void Backdrop::clear() {
     tracks_.clear();
     drop();
+    spare_.reset();
     wait_ = -1;
 }
 
@@ -65,11 +66,12 @@ void Backdrop::drop() {
     above_.clear();
     clashes_.clear();
     clashAbove_.clear();
-    image_.reset();
+    if (image_) spare_ = std::move(image_);  // painted over by the next one
 }
 
 long Backdrop::bytes() const {
-    return image_ ? static_cast<long>(cairo_image_surface_get_stride(image_->surface)) * image_->height : 0;
+    const Raster* r = image_ ? image_.get() : spare_.get();
+    return r ? static_cast<long>(cairo_image_surface_get_stride(r->surface)) * r->height : 0;
 }
 
 void Backdrop::track(const std::vector<DrawItem>& items) {
@@ -148,7 +150,9 @@ void Backdrop::build(const std::vector<DrawItem>& items, const std::vector<int>&
         above_[k] = k + 1 < members_.size() && !above_[k + 1].empty()
                         ? (members_[k].bounds.empty() ? above_[k + 1] : members_[k].bounds.united(above_[k + 1]))
                         : members_[k].bounds;
-    auto img = std::make_shared<Raster>(target.w, target.h);
+    std::shared_ptr<Raster> img = std::move(spare_);
+    if (!img || img.use_count() > 1 || img->width != target.w || img->height != target.h)
+        img = std::make_shared<Raster>(target.w, target.h);
     img->id = "backdrop";
     paintRects(*img, members_, {target}, night);
     img->opaque = true;  // the night colour is under everything

@@ -35,7 +35,7 @@ public:
     void clear();
     int depth() const { return static_cast<int>(members_.size()); }  // items it stands for (0: none)
     long built() const { return built_; }
-    long bytes() const;  // pixels of the image held
+    long bytes() const;  // pixels of the image held (or kept for the next)
 
 private:
     struct Key {
@@ -74,6 +74,7 @@ private:
     std::vector<PixelRect> clashes_;
     std::vector<size_t> clashAbove_;  // for each clash, the first member above what met it
     std::shared_ptr<Raster> image_;
+    std::shared_ptr<Raster> spare_;  // the last image, for the next to be painted into
     long frame_ = 0, builtAt_ = 0;
     int wait_ = -1;
     int clashed_ = 0;  // frames with clashes since it was made

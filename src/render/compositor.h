@@ -7,8 +7,8 @@
 //   render::DamageList d = c.render(stage.root());  // rectangles to present
 //   c.writePng("shot.png");
 //
-// Each frame builds the draw list, keeps static subtrees as flattened layers and the still
-// bottom of the picture as one backdrop, and recomposites only the damaged rectangles; a
+// Each frame builds the draw list, keeps static subtrees as flattened layers and what holds
+// still under what moves as one backdrop, and recomposites only the damaged rectangles; a
 // frame where nothing changed does nothing.
 // Not thread-safe: one thread renders (the main loop's).
 #include <cstdint>
@@ -27,7 +27,7 @@ struct CompositorOptions {
     std::uint32_t night = 0xff0b1030;  // 0xAARRGGBB, shown where no art is
     bool layers = true;                // flatten static subtrees into layer images
     bool loops = true;                 // draw looping clips from their frames flattened once
-    bool backdrop = true;              // paint the still bottom of the picture once (see Backdrop)
+    bool backdrop = true;              // paint what holds still under what moves once (see Backdrop)
     bool damage = true;                // recomposite only what changed (false: every frame in full)
     bool chooseByCost = true;          // with damage: redraw in full when that paints less
     bool shifted = true;               // small moving art from quarter-pixel copies, turned art from
@@ -44,7 +44,7 @@ struct CompositorStats {
     long layersBuilt = 0;      // layer images made so far
     long loopFrames = 0;       // looping clips drawn from a flattened frame in the last frame
     long loopFramesBuilt = 0;  // loops' frames flattened so far
-    long backdropDepth = 0;    // bottom items the backdrop stands for in the last frame (0: none)
+    long backdropDepth = 0;    // items the backdrop stands for in the last frame (0: none)
     long backdropsBuilt = 0;   // backdrop images made so far
     long rasterised = 0;       // art and text rasters made so far, turned copies included
     long turnedCopies = 0;     // of those, resampled turns of an upright raster (no drawing)
