@@ -50,12 +50,12 @@ void Backdrop::clear() {
     wait_ = -1;
 }
 
-void Backdrop::shy() {
+void Backdrop::shy(const std::vector<int>& at) {
     // The members the clashes meet now.
     for (size_t c = 0; c < clashes_.size(); ++c)
         for (size_t k = clashAbove_[c]; k < members_.size(); ++k)
-            if (const DrawItem& m = members_[k]; inkIn(m, clashes_[c])) {
-                Track& t = tracks_[Key{m.element, m.slot}];
+            if (inkIn(members_[k], clashes_[c])) {
+                Track& t = tracks_[size_t(at[k])];
                 t.shyFor = t.shyFor ? std::min(t.shyFor * 2, kLongestShy) : kFirstShy;
                 t.shyUntil = frame_ + t.shyFor;
             }
@@ -75,8 +75,26 @@ long Backdrop::bytes() const {
 }
 
 void Backdrop::track(const std::vector<DrawItem>& items) {
-    for (const DrawItem& it : items) {
-        Track& t = tracks_[Key{it.element, it.slot}];
+    // Most frames keep every item in its place: each is paired with the last frame's by
+    // index, else by what it is.
+    bool aligned = items.size() == tracks_.size();
+    for (size_t i = 0; aligned && i < items.size(); ++i)
+        aligned = tracks_[i].element == items[i].element && tracks_[i].slot == items[i].slot;
+    if (!aligned) {
+        std::unordered_map<Key, size_t, KeyHash> was;
+        was.reserve(tracks_.size() * 2);
+        for (size_t i = 0; i < tracks_.size(); ++i) was.emplace(Key{tracks_[i].element, tracks_[i].slot}, i);
+        std::vector<Track> now(items.size());
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (const auto f = was.find(Key{items[i].element, items[i].slot}); f != was.end()) now[i] = tracks_[f->second];
+            now[i].element = items[i].element;
+            now[i].slot = items[i].slot;
+        }
+        tracks_ = std::move(now);
+    }
+    for (size_t i = 0; i < items.size(); ++i) {
+        const DrawItem& it = items[i];
+        Track& t = tracks_[i];
         const bool same = t.seen == frame_ - 1 && t.image == it.image.get() && t.imageMatrix == it.imageMatrix &&
                           t.alpha == it.alpha && t.clipped == it.clipped && (!it.clipped || t.clip == it.clip);
         if (!same) {
@@ -89,7 +107,6 @@ void Backdrop::track(const std::vector<DrawItem>& items) {
         }
         t.seen = frame_;
     }
-    if (frame_ % 256 == 0) std::erase_if(tracks_, [&](const auto& kv) { return kv.second.seen != frame_; });
 }
 
 std::vector<int> Backdrop::choose(const std::vector<DrawItem>& items, long still) const {
@@ -98,10 +115,8 @@ std::vector<int> Backdrop::choose(const std::vector<DrawItem>& items, long still
     PixelRect moversBox;
     for (size_t i = 0; i < items.size(); ++i) {
         const DrawItem& it = items[i];
-        const Key key{it.element, it.slot};
-        const auto t = tracks_.find(key);
-        bool joins = it.image && t != tracks_.end() && frame_ - t->second.since >= still &&
-                     t->second.shyUntil <= frame_;
+        const Track& t = tracks_[i];
+        bool joins = it.image && frame_ - t.since >= still && t.shyUntil <= frame_;
         if (joins && moversBox.intersects(it.bounds))
             joins = std::none_of(movers.begin(), movers.end(), [&](const PixelRect& m) { return inkIn(it, m); });
         if (joins) {
@@ -181,7 +196,7 @@ void Backdrop::apply(std::vector<DrawItem>& items, const PixelRect& target, std:
     // Clashes over many frames (a moving item stays below a member): made again without
     // the members then met.
     if (image_ && !clashes_.empty() && ++clashed_ > kClashesKept) {
-        shy();
+        shy(at);
         drop();
     }
     // A new backdrop takes what held still over `wait_` frames; a kept one is made again

@@ -48,15 +48,17 @@ private:
     };
     // How an item looked when last seen, and since which frame it has looked so.
     struct Track {
+        const scene::Element* element = nullptr;
+        Slot slot = Slot::Art;
         const Raster* image = nullptr;
         scene::Matrix imageMatrix;
         double alpha = 1;
         bool clipped = false;
         PixelRect clip;
-        long since = 0, seen = 0;
+        long since = 0, seen = -2;
         long shyUntil = 0, shyFor = 0;  // kept out of the image until then, after clashes
     };
-    void track(const std::vector<DrawItem>& items);
+    void track(const std::vector<DrawItem>& items);  // before the others: they read tracks_ by index
     // The items that may join: still for `still` frames and not met by an item below them
     // that does not join. Their indices in `items`, bottom first.
     std::vector<int> choose(const std::vector<DrawItem>& items, long still) const;
@@ -65,10 +67,10 @@ private:
     bool holds(const std::vector<DrawItem>& items, std::vector<int>& at);
     void build(const std::vector<DrawItem>& items, const std::vector<int>& chosen, const PixelRect& target,
                std::uint32_t night);
-    void shy();  // keeps the members the clashes meet out for a while
+    void shy(const std::vector<int>& at);  // keeps the members the clashes meet out for a while
     void drop();
 
-    std::unordered_map<Key, Track, KeyHash> tracks_;
+    std::vector<Track> tracks_;  // one for each item of the last frame, in its order
     std::vector<DrawItem> members_;  // the items the image stands for, bottom first
     std::vector<PixelRect> above_;   // bounds of members_[j..] together
     std::vector<PixelRect> clashes_;
