@@ -47,7 +47,7 @@ TEST_F(DamagedFrames, TheNightDrawnFromItsDamageIsTheNightDrawnWhole) {
         deepest = std::max(deepest, partial.stats().backdropDepth);
         ASSERT_TRUE(samePixels(partial.image(), full.image())) << "frame " << f;
     }
-    EXPECT_GE(deepest, 4);                            // the sky, the ground and more
+    EXPECT_GE(deepest, 4);  // the sky, the ground and more
     EXPECT_LT(partial.stats().damagedPixels, 1080 * 1920 / 3);  // drawn from its damage
 }
 
