@@ -202,6 +202,17 @@ void pushChange(const DrawItem& before, const DrawItem& after, std::vector<Pixel
         }
         return;
     }
+    // Small art that moved a little (a flake falling): one rectangle over both places.
+    auto small = [](const DrawItem& it) {
+        return !it.image || it.image->placedFrom || long(it.image->width) * it.image->height < kSparseFrom;
+    };
+    if (small(before) && small(after) && before.bounds.intersects(after.bounds)) {
+        const PixelRect both = before.bounds.united(after.bounds);
+        if (unionWaste(before.bounds, after.bounds) * 8 <= both.area()) {
+            out.push_back(both);
+            return;
+        }
+    }
     pushLook(before, out);
     pushLook(after, out);
 }
