@@ -209,7 +209,10 @@ void pushChange(const DrawItem& before, const DrawItem& after, std::vector<Pixel
     if (small(before) && small(after) && before.bounds.intersects(after.bounds)) {
         const PixelRect both = before.bounds.united(after.bounds);
         if (unionWaste(before.bounds, after.bounds) * 8 <= both.area()) {
-            out.push_back(both);
+            // A flake's parts change together: what the last change covers is not pushed again.
+            if (!out.empty() && out.back().contains(both)) return;
+            if (!out.empty() && both.contains(out.back())) out.back() = both;
+            else out.push_back(both);
             return;
         }
     }
