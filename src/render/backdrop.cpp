@@ -35,11 +35,11 @@ bool inkIn(const DrawItem& it, const PixelRect& area) {
 }
 
 constexpr int kLongestWait = 512;  // frames
-constexpr long kGrowEvery = 16;
+constexpr long kGrowEvery = 16;    // frames between looks for more still items while one is kept
 constexpr int kClashesKept = 60;   // frames with clashes a backdrop may have
-// A member that clashed that long keeps out of the next ones for a while, twice as long
-// each time.
-constexpr long kFirstShy = 30 * 30, kLongestShy = 30 * 60 * 30;    // frames between looks for more still items while one is kept
+// A member that clashed that long keeps out of the next ones for a while (frames), twice as
+// long each time.
+constexpr long kFirstShy = 30 * 30, kLongestShy = 30 * 60 * 30;
 
 }  // namespace
 
@@ -211,7 +211,7 @@ void Backdrop::apply(std::vector<DrawItem>& items, const PixelRect& target, std:
             build(items, chosen, target, night);
             at = std::move(chosen);
             clashes_.clear();
-    clashAbove_.clear();
+            clashAbove_.clear();
         }
     }
     if (!image_) return;
