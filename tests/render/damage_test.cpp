@@ -42,6 +42,21 @@ struct Scene {
     }
 };
 
+// Compositors of a 480x854 target drawing from their damage, without layers: one with the
+// backdrop, one without.
+struct BackdropPair {
+    static render::CompositorOptions options(bool backdrop) {
+        render::CompositorOptions o = rt::options(false, true);
+        o.backdrop = backdrop;
+        return o;
+    }
+    render::Compositor with{options(true)}, without{options(false)};
+    BackdropPair() {
+        with.setTarget(480, 854);
+        without.setTarget(480, 854);
+    }
+};
+
 bool samePixels(const render::Image& a, const render::Image& b) {
     return a.width == b.width && a.height == b.height && render::golden::countDiffering(a, b, 0) == 0;
 }
@@ -263,12 +278,8 @@ TEST(Damage, ABackdropIsMadeOnlyWhenItSparesMoreThanAnOpaqueSky) {
             root->addChild(rt::sprite("still" + std::to_string(i), rt::discArt("moon", 30, "#fff6d0", "#c0b080"),
                                       100 + 150 * i, 120));
         scene::Element* flake = root->addChild(rt::sprite("flake", rt::discArt("flake", 8, "#ffffff", "#a0b0ff"), 50, 50));
-        render::CompositorOptions with = rt::options(false, true), without = with;
-        with.backdrop = true;
-        without.backdrop = false;
-        render::Compositor a{with}, b{without};
-        a.setTarget(480, 854);
-        b.setTarget(480, 854);
+        BackdropPair pair;
+        render::Compositor &a = pair.with, &b = pair.without;
         for (double level : {1.0, 0.5}) {
             a.setBrightness(level);
             b.setBrightness(level);
@@ -297,12 +308,8 @@ TEST(Damage, StillArtAboveMovingArtJoinsTheBackdropWhileTheyDoNotMeet) {
     root->addChild(rt::sprite("moon", rt::discArt("moon", 30, "#fff6d0", "#c0b080"), 400, 100));
     root->addChild(rt::sprite("planet", rt::discArt("planet", 12, "#ffe0d0", "#c08070"), 100, 300));
     scene::Element* flake = root->addChild(rt::sprite("flake", rt::discArt("flake", 8, "#ffffff", "#a0b0ff"), 50, 50));
-    render::CompositorOptions with = rt::options(false, true), without = with;
-    with.backdrop = true;
-    without.backdrop = false;
-    render::Compositor a{with}, b{without};
-    a.setTarget(480, 854);
-    b.setTarget(480, 854);
+    BackdropPair pair;
+    render::Compositor &a = pair.with, &b = pair.without;
     long deepest = 0;
     for (int f = 0; f < 260; ++f) {
         twinkle->setAlpha(0.4 + 0.3 * (f % 3));
