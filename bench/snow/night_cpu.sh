@@ -45,17 +45,8 @@ gcc -O2 "$ys/refanim.c" -o "$work/refanim" $(sdl2-config --cflags --libs) -lSDL2
 # shellcheck disable=SC2046
 gcc -O2 "$ys/player.c" -o "$work/player" $(sdl2-config --cflags --libs) -lSDL2_mixer
 
-# An X server of size $2; its display goes into the variable named $1.
-xserver() {
-    local fd n=""
-    exec {fd}<> <(:)
-    Xvfb -displayfd "$fd" -screen 0 "$2x24" -nolisten tcp >/dev/null 2>&1 &
-    pids+=($!)
-    read -r -t 10 n <&"$fd" || true
-    exec {fd}<&-
-    [[ -n $n ]] || { echo "night_cpu: Xvfb did not start" >&2; exit 1; }
-    printf -v "$1" ':%s' "$n"
-}
+# shellcheck source=bench/snow/xserver.sh
+source "$here/xserver.sh"
 
 # CPU nanoseconds of every thread of a process, one "tid name ns" line each (threads may share a name).
 threads_ns() { for t in /proc/$1/task/*; do echo "${t##*/} $(tr ' ' _ <"$t/comm") $(cut -d' ' -f1 "$t/schedstat")"; done 2>/dev/null; }

@@ -14,17 +14,8 @@ cleanup() { for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null || true; done;
 trap cleanup EXIT
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null
 
-# An X server of the size; its display goes into the variable named $1.
-xserver() {
-    local fd n=""
-    exec {fd}<> <(:)
-    Xvfb -displayfd "$fd" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
-    pids+=($!)
-    read -r -t 10 n <&"$fd" || true
-    exec {fd}<&-
-    [[ -n $n ]] || { echo "side_by_side: Xvfb did not start" >&2; exit 1; }
-    printf -v "$1" ':%s' "$n"
-}
+# shellcheck source=bench/snow/xserver.sh
+source "$(cd "$(dirname "$0")" && pwd)/xserver.sh"
 # "lullora: control NAME at X Y" in log $2 -> X Y, kept inside the window.
 place() {
     awk -v p="control $1 at " -v h="$H" 'index($0, p) { for (i = 1; i < NF; ++i) if ($i == "at") {
@@ -36,7 +27,7 @@ ns() { local t=0 x; for x in /proc/"$1"/task/*/schedstat; do t=$((t + $(cut -d' 
 app=()
 disp=""
 for k in 0 1; do
-    xserver disp
+    xserver disp "$size"
     log="$work/$k.log"
     DISPLAY=$disp "${builds[$k]}/lullora" --package "$package" --windowed "$size" --data-dir "$work/data-$k" --stats \
         >"$log" 2>&1 &
