@@ -120,34 +120,12 @@ std::vector<PixelRect> mergeGroups(const std::vector<PixelRect>& r) {
 
 std::vector<PixelRect> mergeTiles(const std::vector<PixelRect>& rects, const PixelRect& target) {
     const int cols = (target.w + kTile - 1) / kTile, rows = (target.h + kTile - 1) / kTile;
-    std::vector<std::uint8_t> on(static_cast<size_t>(cols) * rows, 0);
+    std::vector<char> on(static_cast<size_t>(cols) * rows, 0);
     for (const auto& r : rects)
         for (int ty = (r.y - target.y) / kTile; ty <= (r.bottom() - 1 - target.y) / kTile; ++ty)
             for (int tx = (r.x - target.x) / kTile; tx <= (r.right() - 1 - target.x) / kTile; ++tx)
                 on[static_cast<size_t>(ty) * cols + tx] = 1;
-    // Runs of tiles per row; a run continues the rectangle above when it spans the same columns.
-    std::vector<PixelRect> out;
-    std::vector<std::pair<std::pair<int, int>, size_t>> open, next;  // (first, last col) -> out index
-    for (int ty = 0; ty < rows; ++ty) {
-        next.clear();
-        for (int tx = 0; tx < cols;) {
-            if (!on[static_cast<size_t>(ty) * cols + tx]) { ++tx; continue; }
-            int end = tx;
-            while (end + 1 < cols && on[static_cast<size_t>(ty) * cols + end + 1]) ++end;
-            auto it = std::find_if(open.begin(), open.end(), [&](auto& o) { return o.first == std::make_pair(tx, end); });
-            if (it != open.end()) {
-                out[it->second].h += kTile;
-                next.push_back(*it);
-            } else {
-                out.push_back({target.x + tx * kTile, target.y + ty * kTile, (end - tx + 1) * kTile, kTile});
-                next.push_back({{tx, end}, out.size() - 1});
-            }
-            tx = end + 1;
-        }
-        std::swap(open, next);
-    }
-    for (auto& r : out) r = r.intersected(target);
-    return out;
+    return tileRects(on, cols, kTile, target);
 }
 
 // A big raster drawn as it is with little ink (a river's glints on a clear sheet) changes

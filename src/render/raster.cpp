@@ -54,43 +54,48 @@ const std::vector<PixelRect>& Raster::ink() const {
     inkFound_ = true;
     const Image im = image();
     if (!im.pixels) return ink_;
-    const int cols = (im.width + kInkTile - 1) / kInkTile;
-    std::vector<char> row(static_cast<size_t>(cols));
-    // Runs of inked tiles per tile row; a run spanning the same tiles as one in the row
-    // above grows that rectangle.
-    std::vector<std::pair<int, size_t>> open, next;  // a run's first and last tile (first * cols + last), its rectangle
-    for (int ty = 0; ty * kInkTile < im.height; ++ty) {
-        std::fill(row.begin(), row.end(), 0);
-        const int y1 = std::min(im.height, (ty + 1) * kInkTile);
-        for (int y = ty * kInkTile; y < y1; ++y) {
-            const auto* px = reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const std::uint8_t*>(im.pixels) +
-                                                                    static_cast<long>(y) * im.stride);
-            for (int x = 0; x < im.width; ++x)
-                if (px[x] >> 24) row[static_cast<size_t>(x / kInkTile)] = 1;
-        }
+    const int cols = (im.width + kInkTile - 1) / kInkTile, rows = (im.height + kInkTile - 1) / kInkTile;
+    std::vector<char> on(static_cast<size_t>(cols) * rows, 0);
+    for (int y = 0; y < im.height; ++y) {
+        const auto* px = reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const std::uint8_t*>(im.pixels) +
+                                                                static_cast<long>(y) * im.stride);
+        char* row = on.data() + static_cast<size_t>(y / kInkTile) * cols;
+        for (int x = 0; x < im.width; ++x)
+            if (px[x] >> 24) row[x / kInkTile] = 1;
+    }
+    ink_ = tileRects(on, cols, kInkTile, {0, 0, im.width, im.height});
+    return ink_;
+}
+
+std::vector<PixelRect> tileRects(const std::vector<char>& on, int cols, int tile, const PixelRect& area) {
+    std::vector<PixelRect> out;
+    if (cols <= 0) return out;
+    const int rows = static_cast<int>(on.size() / static_cast<size_t>(cols));
+    std::vector<std::pair<std::pair<int, int>, size_t>> open, next;  // a run's first and last square -> its rectangle
+    for (int ty = 0; ty < rows; ++ty) {
+        const char* row = on.data() + static_cast<size_t>(ty) * cols;
         next.clear();
         for (int tx = 0; tx < cols;) {
-            if (!row[static_cast<size_t>(tx)]) {
+            if (!row[tx]) {
                 ++tx;
                 continue;
             }
             int end = tx;
-            while (end + 1 < cols && row[static_cast<size_t>(end + 1)]) ++end;
-            const int run = tx * cols + end;
-            auto above = std::find_if(open.begin(), open.end(), [&](const auto& o) { return o.first == run; });
-            const int x = tx * kInkTile, w = std::min(im.width, (end + 1) * kInkTile) - x;
+            while (end + 1 < cols && row[end + 1]) ++end;
+            auto above = std::find_if(open.begin(), open.end(), [&](const auto& o) { return o.first == std::make_pair(tx, end); });
             if (above != open.end()) {
-                ink_[above->second].h = y1 - ink_[above->second].y;
+                out[above->second].h += tile;
                 next.push_back(*above);
             } else {
-                ink_.push_back({x, ty * kInkTile, w, y1 - ty * kInkTile});
-                next.push_back({run, ink_.size() - 1});
+                out.push_back({area.x + tx * tile, area.y + ty * tile, (end - tx + 1) * tile, tile});
+                next.push_back({{tx, end}, out.size() - 1});
             }
             tx = end + 1;
         }
         std::swap(open, next);
     }
-    return ink_;
+    for (auto& r : out) r = r.intersected(area);
+    return out;
 }
 
 }  // namespace render

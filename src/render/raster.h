@@ -51,6 +51,11 @@ private:
     mutable bool inkFound_ = false;
 };
 
+// Rectangles over the marked squares of a grid of `tile`-pixel squares laid from the corner
+// of `area` (`on` row by row, `cols` to a row): each row's runs, a run grown down while the
+// row below has the same one; clipped to `area`.
+std::vector<PixelRect> tileRects(const std::vector<char>& on, int cols, int tile, const PixelRect& area);
+
 using RasterPtr = std::shared_ptr<const Raster>;
 
 }  // namespace render
