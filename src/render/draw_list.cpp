@@ -195,8 +195,12 @@ struct Builder {
             }
             const bool memo = turn == 0 || turned;  // not a turn resampled for want of room
             const size_t at = out.items.size();
-            if (turned) {
-                const double f = ppu / r->scale;
+            // At its nearest step, the upright one included, a turn is dropped: art turning a
+            // little about upright (a floe rocking) is copied as unturned art is.
+            if (turned || (turns > 0 && turn == 0)) {
+                // The scale of a turning similarity wobbles in its last bits from frame to
+                // frame: on a fine grid it stays the same, and so do the copies it is drawn from.
+                const double f = std::ldexp(std::round(std::ldexp(ppu / r->scale, 40)), -40);
                 const scene::Matrix im{f, 0, 0, f, m.tx + f * r->originX, m.ty + f * r->originY};
                 place(e, slot, m, im, r, alpha, clipped, clip, visible, p);
             } else {
