@@ -20,7 +20,7 @@ namespace render {
 
 namespace {
 constexpr double kMaxRasterSide = 4096;
-constexpr int kMaxTurnedSide = 128;  // bigger art turns by resampling each frame
+constexpr int kMaxTurnedSide = 256;  // bigger art turns by resampling each frame
 }
 
 RasterCache::RasterCache() {

@@ -304,7 +304,7 @@ TEST(TurnedSteps, KeepTheFarthestInkWithinHalfAPixelOnScreen) {
         {"small disc", rt::discArt("speck", 2, "#ffffff", "#a0b0ff"), 1, 2},
         {"box about its corner", boxArt("box", 10, 10, "#ffffff"), 1, std::hypot(10, 10)},
         {"stand-in, twice as coarse", rt::discArt("coarse", 10, "#ffffff", "#a0b0ff"), 2, 20},
-        {"too big to keep turned", boxArt("big", 130, 20, "#ffffff"), 1, 0},
+        {"too big to keep turned", boxArt("big", 260, 20, "#ffffff"), 1, 0},
     };
     render::RasterCache cache;
     cache.beginFrame(1);
