@@ -205,7 +205,8 @@ struct Builder {
                 place(e, slot, m, im, r, alpha, clipped, clip, visible, p);
             } else {
                 const double s = r->scale;
-                const scene::Matrix im = m * scene::Matrix{1 / s, 0, 0, 1 / s, r->originX / s, r->originY / s};
+                const scene::Matrix lin = shifted && !similar && need.empty() ? nearestStep(m, *r, ppu) : m;
+                const scene::Matrix im = lin * scene::Matrix{1 / s, 0, 0, 1 / s, r->originX / s, r->originY / s};
                 place(e, slot, m, im, r, alpha, clipped, clip, visible, p);
             }
             if (memo && need.empty() && out.items.size() > at) {
@@ -226,6 +227,22 @@ struct Builder {
         const double k = r->scale;
         const scene::Matrix im = m * scene::Matrix{1 / k, 0, 0, 1 / k, r->originX / k, r->originY / k};
         place(e, slot, m, im, std::move(r), alpha, clipped, clip, visible, p);
+    }
+
+    // Art scaled by two scales (or mirrored) and turned, a floe squashed and rocking, is
+    // placed at the nearest of the steps a similarity of its size would turn by: from one
+    // frame to the next on a step it only moves, and is drawn from shifted copies. Skewed,
+    // it is drawn as it is.
+    static scene::Matrix nearestStep(const scene::Matrix& m, const Raster& r, double ppu) {
+        const double sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
+        if (!(sx > 0 && sy > 0) || std::fabs(m.a * m.c + m.b * m.d) > 1e-9 * sx * sy) return m;
+        const double flip = m.determinant() < 0 ? -1 : 1;
+        const int turns = RasterCache::turnsFor(r, ppu / r.scale);
+        if (turns == 0) return m;
+        const double step = 2 * M_PI / turns, angle = std::round(std::atan2(m.b, m.a) / step) * step;
+        auto fine = [](double v) { return std::ldexp(std::round(std::ldexp(v, 40)), -40); };
+        const double c = std::cos(angle), sn = std::sin(angle);
+        return {fine(sx * c), fine(sx * sn), fine(-flip * sy * sn), fine(flip * sy * c), m.tx, m.ty};
     }
 
     // Small art resampled by the same scale and turn as in the last frame: it only moved.
