@@ -77,8 +77,9 @@ bool MainQueue::empty() const {
 }
 
 MainQueue& mainQueue() {
-    static MainQueue q;
-    return q;
+    // Never torn down: other threads (the sound's) may post until the process is gone.
+    static MainQueue* const q = new MainQueue;
+    return *q;
 }
 
 }  // namespace platform
