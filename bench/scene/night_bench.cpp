@@ -69,8 +69,9 @@ Figures run(const std::string& package, int w, int h, bool loops, int frames, do
             host.tick();
             c.render(host.stage().root());
             f.change = ms(t0, Clock::now());
-            for (int i = 0; i < 600; ++i) host.tick(), c.render(host.stage().root());
         }
+        // Every row measured after as many frames, so at the same density of snow.
+        for (int i = 0; i < 600; ++i) host.tick(), c.render(host.stage().root());
         std::vector<double> tick, draw, all;
         double px = 0;
         long peak = 0;
@@ -89,7 +90,8 @@ Figures run(const std::string& package, int w, int h, bool loops, int frames, do
         }
         const double change = f.change;
         f = {at(tick, 0.5), at(tick, 0.95), at(draw, 0.5), at(draw, 0.95), at(all, 0.5), at(all, 0.95), 100 * px / frames,
-             c.stats().rasterBytes / 1048576.0, change};
+             c.stats().rasterBytes / 1048576.0};
+        f.change = change;
         f.turned = c.stats().turnedBytes / 1048576.0;
         f.placed = c.stats().placedBytes / 1048576.0;
         f.loops = c.stats().loopBytes / 1048576.0;
