@@ -33,6 +33,10 @@ PixelRect roundPixels(const scene::Rect& r) {
 
 bool near(double a, double b) { return std::fabs(a - b) < 1e-6; }
 
+// A matrix entry on a grid of 2^-40: found from a turn, it wobbles in its last bits from
+// frame to frame; on the grid it stays the same, and so do the copies drawn from it.
+double onGrid(double v) { return std::ldexp(std::round(std::ldexp(v, 40)), -40); }
+
 constexpr double kPhases = 4;          // shifted copies per pixel and axis
 constexpr int kShiftedArea = 128 * 128;  // raster pixels of art small enough to keep shifted copies of
 
@@ -198,9 +202,7 @@ struct Builder {
             // At its nearest step, the upright one included, a turn is dropped: art turning a
             // little about upright (a floe rocking) is copied as unturned art is.
             if (turned || (turns > 0 && turn == 0)) {
-                // The scale of a turning similarity wobbles in its last bits from frame to
-                // frame: on a fine grid it stays the same, and so do the copies it is drawn from.
-                const double f = std::ldexp(std::round(std::ldexp(ppu / r->scale, 40)), -40);
+                const double f = onGrid(ppu / r->scale);
                 const scene::Matrix im{f, 0, 0, f, m.tx + f * r->originX, m.ty + f * r->originY};
                 place(e, slot, m, im, r, alpha, clipped, clip, visible, p);
             } else {
@@ -234,15 +236,15 @@ struct Builder {
     // frame to the next on a step it only moves, and is drawn from shifted copies. Skewed,
     // it is drawn as it is.
     static scene::Matrix nearestStep(const scene::Matrix& m, const Raster& r, double ppu) {
+        if (m.b == 0 && m.c == 0) return m;  // not turned
         const double sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
         if (!(sx > 0 && sy > 0) || std::fabs(m.a * m.c + m.b * m.d) > 1e-9 * sx * sy) return m;
         const double flip = m.determinant() < 0 ? -1 : 1;
         const int turns = RasterCache::turnsFor(r, ppu / r.scale);
         if (turns == 0) return m;
         const double step = 2 * M_PI / turns, angle = std::round(std::atan2(m.b, m.a) / step) * step;
-        auto fine = [](double v) { return std::ldexp(std::round(std::ldexp(v, 40)), -40); };
         const double c = std::cos(angle), sn = std::sin(angle);
-        return {fine(sx * c), fine(sx * sn), fine(-flip * sy * sn), fine(flip * sy * c), m.tx, m.ty};
+        return {onGrid(sx * c), onGrid(sx * sn), onGrid(-flip * sy * sn), onGrid(flip * sy * c), m.tx, m.ty};
     }
 
     // Small art resampled by the same scale and turn as in the last frame: it only moved.
